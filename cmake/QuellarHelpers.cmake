@@ -1,0 +1,31 @@
+# Warning flags for one target; warnings become errors with QUELLAR_WERROR (set when CI=true).
+function(quellar_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  if(QUELLAR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Adds every folder under <dir> (itself included) that holds a CMakeLists.txt, so that parallel work on
+# separate folders never touches a shared list. No CMakeLists.txt calls add_subdirectory() itself.
+function(quellar_add_subdirectories dir)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+       RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt ${CMAKE_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+  list(REMOVE_DUPLICATES lists)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(d ${l} DIRECTORY)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${d} ${CMAKE_BINARY_DIR}/${d})
+  endforeach()
+endfunction()
+
+# A GoogleTest executable registered with ctest. Usage:
+#   quellar_test(NAME name SOURCES a.cpp b.cpp LIBS quellar_game [LABELS x])
+function(quellar_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quellar_warnings(${T_NAME})
+  target_compile_definitions(${T_NAME} PRIVATE QUELLAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+// Base of everything attached to a game object. The world calls the hooks:
+// Awake, OnEnable, Start (before the first Update), Update, FixedUpdate, LateUpdate, OnDisable, OnDestroy.
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+struct Collision;
+
+using RoutineId = int64_t;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject* GetGameObject() const { return m_GameObject; }
+  Transform& GetTransform() const;
+  World* GetWorld() const;
+  const std::string& Name() const;
+
+  /// A disabled component gets no Update/FixedUpdate/LateUpdate.
+  bool Enabled() const { return m_Enabled; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  bool IsDestroyed() const { return m_Destroyed; }
+
+  /// Starts a routine hosted by this component; it runs at once up to its first wait.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+  /// Fills properties from content (scene and template files). Unknown keys are ignored.
+  virtual void Deserialize(const nlohmann::json& /*data*/) {}
+  /// Delivers a named message (animation clip events, SendMessage). Returns true when handled.
+  virtual bool ReceiveMessage(const std::string& /*method*/, const std::string& /*argument*/) { return false; }
+
+  // Hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*pauseStatus*/) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionExit(const Collision& /*collision*/) {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* m_GameObject = nullptr;
+  bool m_Enabled = true;
+  bool m_Awoken = false;
+  bool m_Started = false;
+  bool m_EnabledCalled = false;  // OnEnable delivered and OnDisable not yet
+  bool m_Destroyed = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// Position, rotation and scale of a game object, local to its parent.
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : m_Owner(owner) {}
+
+  GameObject* GetGameObject() const { return m_Owner; }
+  Transform* Parent() const;
+
+  const Vector3& LocalPosition() const { return m_LocalPosition; }
+  void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+  const Quaternion& LocalRotation() const { return m_LocalRotation; }
+  void SetLocalRotation(const Quaternion& q) { m_LocalRotation = glm::normalize(q); }
+  Vector3 LocalEulerAngles() const { return math::ToEuler(m_LocalRotation); }
+  void SetLocalEulerAngles(const Vector3& e) { m_LocalRotation = math::Euler(e); }
+  const Vector3& LocalScale() const { return m_LocalScale; }
+  void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+
+  Vector3 Position() const;
+  void SetPosition(const Vector3& world);
+  Quaternion Rotation() const;
+  void SetRotation(const Quaternion& world);
+  Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
+  void SetEulerAngles(const Vector3& e) { SetRotation(math::Euler(e)); }
+  Vector3 LossyScale() const;
+
+  Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
+  Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
+  Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
+
+  Matrix4 LocalToWorldMatrix() const;
+  Matrix4 WorldToLocalMatrix() const;
+  Vector3 TransformPoint(const Vector3& local) const;
+  Vector3 InverseTransformPoint(const Vector3& world) const;
+  Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
+  Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(Rotation()) * world; }
+
+  void Translate(const Vector3& delta, bool worldSpace = false);
+  /// Rotates by Euler degrees, about local axes by default.
+  void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+  void LookAt(const Vector3& worldTarget, const Vector3& up = Vector3(0, 1, 0));
+
+ private:
+  GameObject* m_Owner;
+  Vector3 m_LocalPosition{0.0f};
+  Quaternion m_LocalRotation{1, 0, 0, 0};
+  Vector3 m_LocalScale{1.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,496 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/exceptions.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+World* g_Current = nullptr;
+}
+
+struct World::RoutineEntry {
+  RoutineId id = 0;
+  Component* host = nullptr;
+  std::vector<Routine::Handle> stack;  // back() is the innermost running routine
+  bool dead = false;
+  bool running = false;
+
+  void DestroyFrames() {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      // A frame waiting on a nested routine owns that handle too.
+      if (auto nested = it->promise().nested) {
+        it->promise().nested = {};
+        if (std::find(stack.begin(), stack.end(), nested) == stack.end()) nested.destroy();
+      }
+      it->destroy();
+    }
+    stack.clear();
+  }
+};
+
+World::World(std::unique_ptr<Clock> clock, uint64_t seed)
+    : m_Clock(clock ? std::move(clock) : std::make_unique<SteadyClock>()), m_Random(seed) {
+  m_LastClock = m_Clock->Now();
+  g_Current = this;
+}
+
+World::~World() {
+  World* previous = g_Current;
+  g_Current = this;
+  for (auto& r : m_Routines) r->DestroyFrames();
+  m_Routines.clear();
+  // Tear down in reverse creation order so services outlive the objects that use them.
+  while (!m_Roots.empty()) DestroyNow(m_Roots.back().get());
+  m_Systems.clear();
+  g_Current = previous == this ? nullptr : previous;
+}
+
+World* World::Current() { return g_Current; }
+void World::MakeCurrent() { g_Current = this; }
+
+bool World::Guard(const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const GameException& e) {
+    Log::Error("{0}: {1} (in {2})", e.Kind(), e.what(), what);
+  } catch (const std::exception& e) {
+    Log::Error("Exception: {0} (in {1})", e.what(), what);
+  } catch (...) {
+    Log::Error("Unknown exception (in {0})", what);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(this, std::move(name));
+  GameObject* raw = obj.get();
+  if (parent) {
+    raw->m_Parent = parent;
+    parent->m_Children.push_back(std::move(obj));
+    parent->RefreshChildView();
+  } else {
+    m_Roots.push_back(std::move(obj));
+    RefreshRootView();
+  }
+  return raw;
+}
+
+void World::RefreshRootView() {
+  m_RootView.clear();
+  m_RootView.reserve(m_Roots.size());
+  for (auto& r : m_Roots) m_RootView.push_back(r.get());
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->m_Destroyed) return;
+  if (std::find(m_PendingDestroy.begin(), m_PendingDestroy.end(), object) == m_PendingDestroy.end())
+    m_PendingDestroy.push_back(object);
+  if (!m_InFrame) FlushDestroyed();
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->m_Destroyed) return;
+  m_PendingComponentDestroy.push_back(component);
+  if (!m_InFrame) FlushDestroyed();
+}
+
+void World::DestroyImmediate(GameObject* object) {
+  if (!object || object->m_Destroyed) return;
+  DestroyNow(object);
+}
+
+void World::DestroyNow(GameObject* object) {
+  // Hooks first, over the whole subtree, then free.
+  std::vector<GameObject*> subtree;
+  std::function<void(GameObject*)> collect = [&](GameObject* g) {
+    subtree.push_back(g);
+    for (auto& c : g->m_Children) collect(c.get());
+  };
+  collect(object);
+  for (GameObject* g : subtree) {
+    StopRoutinesOf(g);
+    for (auto& c : g->m_Components) DisableComponent(c.get());
+  }
+  for (GameObject* g : subtree) {
+    for (auto& c : g->m_Components) {
+      if (c->m_Awoken && !c->m_Destroyed) Guard("OnDestroy", [&] { c->OnDestroy(); });
+      c->m_Destroyed = true;
+    }
+    for (auto& s : m_Systems) s->OnObjectDestroyed(*this, *g);
+    g->m_Destroyed = true;
+  }
+  m_LiveDirty = true;
+  m_Live.erase(std::remove_if(m_Live.begin(), m_Live.end(), [](Component* c) { return c->m_Destroyed; }),
+               m_Live.end());
+  // Pending lists must not keep pointers into the freed subtree.
+  m_PendingDestroy.erase(std::remove_if(m_PendingDestroy.begin(), m_PendingDestroy.end(),
+                                        [&](GameObject* g) {
+                                          return std::find(subtree.begin(), subtree.end(), g) != subtree.end();
+                                        }),
+                         m_PendingDestroy.end());
+  m_PendingComponentDestroy.erase(
+      std::remove_if(m_PendingComponentDestroy.begin(), m_PendingComponentDestroy.end(),
+                     [](Component* c) { return c->m_Destroyed; }),
+      m_PendingComponentDestroy.end());
+  auto& list = object->m_Parent ? object->m_Parent->m_Children : m_Roots;
+  GameObject* parent = object->m_Parent;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& u) { return u.get() == object; });
+  if (it != list.end()) {
+    std::unique_ptr<GameObject> doomed = std::move(*it);
+    list.erase(it);
+    if (parent) parent->RefreshChildView();
+    else RefreshRootView();
+    doomed.reset();
+  }
+}
+
+void World::FlushDestroyed() {
+  while (!m_PendingComponentDestroy.empty()) {
+    Component* c = m_PendingComponentDestroy.back();
+    m_PendingComponentDestroy.pop_back();
+    if (c->m_Destroyed) continue;
+    StopRoutinesOf(c);
+    DisableComponent(c);
+    if (c->m_Awoken) Guard("OnDestroy", [&] { c->OnDestroy(); });
+    c->m_Destroyed = true;
+    m_Live.erase(std::remove(m_Live.begin(), m_Live.end(), c), m_Live.end());
+    auto& comps = c->m_GameObject->m_Components;
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [&](auto& u) { return u.get() == c; }), comps.end());
+  }
+  while (!m_PendingDestroy.empty()) {
+    GameObject* g = m_PendingDestroy.back();
+    m_PendingDestroy.pop_back();
+    if (!g->m_Destroyed) DestroyNow(g);
+  }
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    std::string_view path = nameOrPath;
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (auto* r : m_RootView) {
+      if (r->m_Destroyed || r->m_Name != rootName) continue;
+      GameObject* g = slash == std::string_view::npos ? r : r->FindChild(path.substr(slash + 1));
+      if (g && g->ActiveInHierarchy()) return g;
+    }
+    return nullptr;
+  }
+  std::function<GameObject*(GameObject*)> search = [&](GameObject* g) -> GameObject* {
+    if (g->m_Destroyed || !g->m_ActiveSelf) return nullptr;
+    if (g->m_Name == nameOrPath) return g;
+    for (auto* c : g->m_ChildView)
+      if (auto* f = search(c)) return f;
+    return nullptr;
+  };
+  for (auto* r : m_RootView)
+    if (auto* f = search(r)) return f;
+  return nullptr;
+}
+
+GameObject* World::FindIncludingInactive(std::string_view name) const {
+  for (auto* r : m_RootView) {
+    if (r->m_Destroyed) continue;
+    if (r->m_Name == name) return r;
+    if (auto* d = r->FindDescendant(name)) return d;
+  }
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  std::function<void(GameObject*)> walk = [&](GameObject* g) {
+    if (g->m_Destroyed || !g->m_ActiveSelf) return;
+    if (g->m_Tag == tag) out.push_back(g);
+    for (auto* c : g->m_ChildView) walk(c);
+  };
+  for (auto* r : m_RootView) walk(r);
+  return out;
+}
+
+void World::UnloadScene(const std::string& sceneName) {
+  std::vector<GameObject*> doomed;
+  for (auto* r : m_RootView)
+    if (r->m_Scene == sceneName) doomed.push_back(r);
+  for (auto* g : doomed) Destroy(g);
+}
+
+void World::ActivateTree(GameObject* root) {
+  if (root && !root->m_Destroyed && root->ActiveInHierarchy()) root->PropagateActivity(true);
+}
+
+// ---------------------------------------------------------------- component hooks
+
+void World::RegisterComponent(Component* c) { m_Live.push_back(c); }
+
+void World::AwakeComponent(Component* c) {
+  if (c->m_Awoken || c->m_Destroyed) return;
+  c->m_Awoken = true;
+  Guard("Awake", [&] { c->Awake(); });
+}
+
+void World::EnableComponent(Component* c) {
+  if (c->m_EnabledCalled || c->m_Destroyed || !c->m_Enabled) return;
+  c->m_EnabledCalled = true;
+  Guard("OnEnable", [&] { c->OnEnable(); });
+}
+
+void World::DisableComponent(Component* c) {
+  if (!c->m_EnabledCalled) return;
+  c->m_EnabledCalled = false;
+  Guard("OnDisable", [&] { c->OnDisable(); });
+}
+
+template <typename F>
+void World::ForEachLive(F&& fn) {
+  // Components added during the pass wait for the next frame.
+  size_t n = m_Live.size();
+  for (size_t i = 0; i < n && i < m_Live.size(); ++i) {
+    Component* c = m_Live[i];
+    if (c->m_Destroyed || !c->m_Enabled || !c->m_EnabledCalled) continue;
+    if (!c->m_GameObject->ActiveInHierarchy()) continue;
+    fn(c);
+  }
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void World::Frame() {
+  World* previous = g_Current;
+  g_Current = this;
+  m_InFrame = true;
+
+  double now = m_Clock->Now();
+  double realDt = std::max(0.0, now - m_LastClock);
+  m_LastClock = now;
+  m_Time.unscaledDeltaTime = static_cast<float>(realDt);
+  m_Time.unscaledTime = now;
+  m_Time.realtimeSinceStartup = now;
+  float dt = static_cast<float>(std::min(realDt, static_cast<double>(Time::kMaximumDeltaTime))) * m_Time.timeScale;
+  m_Time.deltaTime = dt;
+  m_Time.time += dt;
+  ++m_Time.frameCount;
+
+  for (auto& s : m_Systems) Guard("BeginFrame", [&] { s->BeginFrame(*this); });
+
+  ForEachLive([&](Component* c) {
+    if (!c->m_Started) {
+      c->m_Started = true;
+      Guard("Start", [&] { c->Start(); });
+      if (c->m_Destroyed || !c->IsActiveAndEnabled()) return;
+    }
+    Guard("Update", [&] { c->Update(); });
+  });
+
+  RunRoutines(false);
+
+  m_FixedAccumulator += dt;
+  const double fixed = m_Time.fixedDeltaTime;
+  while (m_FixedAccumulator + 1e-9 >= fixed) {
+    m_FixedAccumulator -= fixed;
+    double frameTime = m_Time.time;
+    float frameDelta = m_Time.deltaTime;
+    m_Time.inFixedStep = true;
+    m_Time.fixedTime += fixed;
+    m_Time.time = m_Time.fixedTime;
+    m_Time.deltaTime = static_cast<float>(fixed);
+    ForEachLive([&](Component* c) {
+      if (c->m_Started) Guard("FixedUpdate", [&] { c->FixedUpdate(); });
+    });
+    for (auto& s : m_Systems) Guard("FixedStep", [&] { s->FixedStep(*this, static_cast<float>(fixed)); });
+    m_Time.inFixedStep = false;
+    m_Time.time = frameTime;
+    m_Time.deltaTime = frameDelta;
+  }
+  for (auto& s : m_Systems) Guard("AfterFixedSteps", [&] { s->AfterFixedSteps(*this); });
+
+  ForEachLive([&](Component* c) {
+    if (c->m_Started) Guard("LateUpdate", [&] { c->LateUpdate(); });
+  });
+
+  for (auto& s : m_Systems) Guard("Render", [&] { s->Render(*this); });
+
+  RunRoutines(true);
+  FlushDestroyed();
+  m_InFrame = false;
+  g_Current = previous ? previous : this;
+}
+
+void World::Step(double seconds) {
+  if (auto* test = dynamic_cast<TestClock*>(m_Clock.get())) test->Advance(seconds);
+  Frame();
+}
+
+void World::StepFrames(int frames, double seconds) {
+  for (int i = 0; i < frames && !m_QuitRequested; ++i) Step(seconds);
+}
+
+bool World::RunUntil(const std::function<bool()>& condition, double maxSeconds, double frameSeconds) {
+  double start = m_Clock->Now();
+  while (!condition()) {
+    if (m_Clock->Now() - start >= maxSeconds || m_QuitRequested) return condition();
+    Step(frameSeconds);
+  }
+  return true;
+}
+
+void World::SetApplicationPaused(bool paused) {
+  World* previous = g_Current;
+  g_Current = this;
+  ForEachLive([&](Component* c) { Guard("OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+  g_Current = previous ? previous : this;
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId World::StartRoutine(Component* host, Routine routine) {
+  if (!routine.Valid()) return 0;
+  if (!host || host->m_Destroyed || !host->m_GameObject->ActiveInHierarchy()) {
+    Log::Warning("Routine could not be started because the host object '{0}' is inactive.",
+                 host && host->m_GameObject ? host->m_GameObject->Name() : std::string("null"));
+    return 0;
+  }
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->id = m_NextRoutineId++;
+  entry->host = host;
+  entry->stack.push_back(routine.Release());
+  RoutineEntry* raw = entry.get();
+  RoutineId id = raw->id;
+  m_Routines.push_back(std::move(entry));
+  // Runs at once up to its first wait.
+  if (!ResumeRoutine(*raw)) raw->dead = true;
+  return id;
+}
+
+void World::StopRoutine(RoutineId id) {
+  for (auto& r : m_Routines)
+    if (r->id == id) r->dead = true;
+}
+
+void World::StopRoutinesOf(const Component* host) {
+  for (auto& r : m_Routines)
+    if (r->host == host) r->dead = true;
+}
+
+void World::StopRoutinesOf(const GameObject* object) {
+  for (auto& r : m_Routines)
+    if (r->host && r->host->m_GameObject == object) r->dead = true;
+}
+
+int World::RoutineCount() const {
+  int n = 0;
+  for (auto& r : m_Routines)
+    if (!r->dead) ++n;
+  return n;
+}
+
+bool World::ResumeRoutine(RoutineEntry& e) {
+  e.running = true;
+  bool alive = true;
+  while (true) {
+    Routine::Handle top = e.stack.back();
+    auto& p = top.promise();
+    p.wait = WaitKind::None;
+    p.condition = nullptr;
+    top.resume();
+    if (p.error) {
+      std::exception_ptr err = p.error;
+      p.error = nullptr;
+      try {
+        std::rethrow_exception(err);
+      } catch (const GameException& ex) {
+        Log::Error("{0}: {1} (in routine of '{2}')", ex.Kind(), ex.what(), e.host->m_GameObject->Name());
+      } catch (const std::exception& ex) {
+        Log::Error("Exception: {0} (in routine of '{1}')", ex.what(), e.host->m_GameObject->Name());
+      } catch (...) {
+        Log::Error("Unknown exception (in routine of '{0}')", e.host->m_GameObject->Name());
+      }
+      alive = false;
+      break;
+    }
+    if (e.dead) { alive = false; break; }  // stopped from inside
+    if (top.done()) {
+      top.destroy();
+      e.stack.pop_back();
+      if (e.stack.empty()) { alive = false; break; }
+      e.stack.back().promise().wait = WaitKind::None;
+      continue;  // the parent goes on at once
+    }
+    if (p.wait == WaitKind::Nested) {
+      Routine::Handle child = p.nested;
+      p.nested = {};
+      e.stack.push_back(child);
+      continue;
+    }
+    break;  // waiting
+  }
+  e.running = false;
+  return alive;
+}
+
+void World::RunRoutines(bool endOfFrame) {
+  size_t n = m_Routines.size();
+  for (size_t i = 0; i < n && i < m_Routines.size(); ++i) {
+    RoutineEntry* e = m_Routines[i].get();
+    if (e->dead || e->stack.empty()) continue;
+    if (e->host->m_Destroyed || !e->host->m_GameObject->ActiveInHierarchy()) {
+      e->dead = true;
+      continue;
+    }
+    auto& p = e->stack.back().promise();
+    bool ready = false;
+    if (endOfFrame) {
+      ready = p.wait == WaitKind::EndOfFrame;
+    } else {
+      switch (p.wait) {
+        case WaitKind::Seconds: ready = m_Time.time + 1e-9 >= p.waitUntilTime; break;
+        case WaitKind::NextFrame: ready = m_Time.frameCount > p.waitFrame; break;
+        case WaitKind::None: ready = true; break;
+        case WaitKind::Until: {
+          bool ok = Guard("routine condition", [&] { ready = p.condition && p.condition(); });
+          if (!ok) { e->dead = true; continue; }
+          break;
+        }
+        case WaitKind::EndOfFrame:
+        case WaitKind::Nested: break;
+      }
+    }
+    if (ready && !ResumeRoutine(*e)) e->dead = true;
+  }
+  // Drop finished and stopped routines (never one that is running further up the stack).
+  auto it = std::remove_if(m_Routines.begin(), m_Routines.end(), [](auto& r) {
+    if (!r->dead || r->running) return false;
+    r->DestroyFrames();
+    return true;
+  });
+  m_Routines.erase(it, m_Routines.end());
+}
+
+// ---------------------------------------------------------------- awaitables
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const {
+  World* w = World::Current();
+  h.promise().wait = WaitKind::Seconds;
+  h.promise().waitUntilTime = (w ? w->GetTime().time : 0.0) + seconds;
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const {
+  World* w = World::Current();
+  h.promise().wait = WaitKind::NextFrame;
+  h.promise().waitFrame = w ? static_cast<long>(w->GetTime().frameCount) : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#pragma once
+// The world: every loaded object, the frame loop, time, routines, the random source and the
+// engine systems (physics, rendering, audio, input) that back-ends plug in.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+/// An engine service stepped by the loop. Back-ends (headless or windowed) implement these.
+class System {
+ public:
+  virtual ~System() = default;
+  /// Start of a frame, before any Update (input is polled here).
+  virtual void BeginFrame(World&) {}
+  /// One fixed step of `dt` game seconds, after the components' FixedUpdate.
+  virtual void FixedStep(World&, float /*dt*/) {}
+  /// After the fixed steps of the frame (contacts are delivered here).
+  virtual void AfterFixedSteps(World&) {}
+  /// After LateUpdate: draw the frame.
+  virtual void Render(World&) {}
+  /// An object is about to be destroyed (drop references to it).
+  virtual void OnObjectDestroyed(World&, GameObject&) {}
+};
+
+class World {
+ public:
+  /// `clock` defaults to the wall clock; tests pass a TestClock.
+  explicit World(std::unique_ptr<Clock> clock = nullptr, uint64_t seed = 1);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  /// The world whose frame is running (the last one created otherwise).
+  static World* Current();
+  void MakeCurrent();
+
+  // Objects.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  /// Destroys the object (and its subtree) at the end of the frame; hooks run then.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  /// Destroys at once. Not allowed while the world iterates; prefer Destroy().
+  void DestroyImmediate(GameObject* object);
+  const std::vector<GameObject*>& RootObjects() const { return m_RootView; }
+  /// First active object with this name (a '/' path starts from a root object).
+  GameObject* Find(std::string_view nameOrPath) const;
+  /// First object with this name, inactive included.
+  GameObject* FindIncludingInactive(std::string_view name) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto* root : m_RootView)
+      if (auto* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto* root : m_RootView)
+      for (auto* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+  }
+  /// Removes every root object loaded with this scene name.
+  void UnloadScene(const std::string& sceneName);
+  /// Runs Awake / OnEnable for a tree built while suspended (the content loader builds whole trees
+  /// first so that Awake finds siblings and children).
+  void ActivateTree(GameObject* root);
+  void SuspendActivation(bool suspend) { m_SuspendActivation = suspend; }
+  bool ActivationSuspended() const { return m_SuspendActivation; }
+
+  // Frame loop.
+  /// One frame, its length read from the clock.
+  void Frame();
+  /// Headless: advances a TestClock by `seconds` and runs one frame. With another clock it only runs a frame.
+  void Step(double seconds);
+  /// Steps `frames` frames of `seconds` each.
+  void StepFrames(int frames, double seconds = 1.0 / 60.0);
+  /// Steps frames until `condition` holds or `maxSeconds` of clock time passed. Returns the condition.
+  bool RunUntil(const std::function<bool()>& condition, double maxSeconds, double frameSeconds = 1.0 / 60.0);
+  /// The application went to the background (true) or came back (false).
+  void SetApplicationPaused(bool paused);
+  void RequestQuit() { m_QuitRequested = true; }
+  bool QuitRequested() const { return m_QuitRequested; }
+
+  Time& GetTime() { return m_Time; }
+  const Time& GetTime() const { return m_Time; }
+  float TimeScale() const { return m_Time.timeScale; }
+  void SetTimeScale(float scale) { m_Time.timeScale = scale < 0 ? 0 : scale; }
+  Clock& GetClock() { return *m_Clock; }
+  Random& GetRandom() { return m_Random; }
+
+  // Systems.
+  template <typename T>
+  T* AddSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    m_Systems.push_back(std::move(system));
+    return raw;
+  }
+  template <typename T>
+  T* GetSystem() const {
+    for (auto& s : m_Systems)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Routines (used through Component::StartRoutine).
+  RoutineId StartRoutine(Component* host, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* host);
+  void StopRoutinesOf(const GameObject* object);  // the subtree's components
+  int RoutineCount() const;
+
+  /// Runs `fn`, logging (not propagating) any exception, naming `what`. Returns false on exception.
+  static bool Guard(const char* what, const std::function<void()>& fn);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct RoutineEntry;
+
+  void RegisterComponent(Component* c);
+  void AwakeComponent(Component* c);
+  void EnableComponent(Component* c);
+  void DisableComponent(Component* c);
+  void RunRoutines(bool endOfFrame);
+  bool ResumeRoutine(RoutineEntry& e);  // false when finished or failed
+  void FlushDestroyed();
+  void DestroyNow(GameObject* object);
+  void RefreshRootView();
+  template <typename F>
+  void ForEachLive(F&& fn);
+
+  std::unique_ptr<Clock> m_Clock;
+  Time m_Time;
+  Random m_Random;
+  double m_LastClock = 0.0;
+  double m_FixedAccumulator = 0.0;
+  std::vector<std::unique_ptr<GameObject>> m_Roots;
+  std::vector<GameObject*> m_RootView;
+  std::vector<Component*> m_Live;  // every component, registration order
+  bool m_LiveDirty = false;
+  std::vector<GameObject*> m_PendingDestroy;
+  std::vector<Component*> m_PendingComponentDestroy;
+  std::vector<std::unique_ptr<System>> m_Systems;
+  std::vector<std::unique_ptr<RoutineEntry>> m_Routines;
+  RoutineId m_NextRoutineId = 1;
+  bool m_SuspendActivation = false;
+  bool m_QuitRequested = false;
+  bool m_InFrame = false;
+};
+
+}  // namespace engine
