@@ -1,5 +1,7 @@
 #include "game/run/game_base.h"
 
+#include <cstddef>
+
 namespace Quellar {
 
 std::vector<engine::GameObject*>& GameBase::groundList() {
