@@ -1,0 +1,97 @@
+// Quellar: command line, back-end choice, the loop.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/shell/game_app.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "Usage: quellar [options]\n"
+      "  --headless          run without a window (no GPU, no sound device)\n"
+      "  --frames N          run N frames, then exit\n"
+      "  --save-dir DIR      folder of the saved progress (default: %s)\n"
+      "  --content DIR       game content folder (default: %s)\n"
+      "  --seed N            seed of the random source\n"
+      "  --log-file FILE     also write the log to FILE\n"
+      "  --screenshot FILE   write the last frame as a PNG (needs a display or xvfb-run)\n"
+      "  --window WxH        window size (default 720x1280)\n"
+      "  --autoplay          let the bot play (headless default of ./play)\n"
+      "  --help              this text\n",
+      Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str());
+}
+
+bool ParseInt(const char* text, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(text, &end, 10);
+  return end && *end == '\0' && end != text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Quellar::GameOptions options;
+  options.headless = false;
+  options.saveDir = Quellar::GameApp::DefaultSaveDir();
+  options.contentDir = Quellar::GameApp::DefaultContentDir();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "quellar: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (a == "--headless") {
+      options.headless = true;
+    } else if (a == "--autoplay") {
+      options.autoplay = true;
+    } else if (a == "--frames") {
+      if (!ParseInt(value("--frames"), n) || n < 0) { std::fprintf(stderr, "quellar: bad --frames\n"); return 2; }
+      options.frames = static_cast<int>(n);
+    } else if (a == "--seed") {
+      if (!ParseInt(value("--seed"), n)) { std::fprintf(stderr, "quellar: bad --seed\n"); return 2; }
+      options.seed = static_cast<uint64_t>(n);
+    } else if (a == "--save-dir") {
+      options.saveDir = value("--save-dir");
+    } else if (a == "--content") {
+      options.contentDir = value("--content");
+    } else if (a == "--log-file") {
+      options.logFile = value("--log-file");
+    } else if (a == "--screenshot") {
+      options.screenshot = value("--screenshot");
+    } else if (a == "--window") {
+      int w = 0, h = 0;
+      if (std::sscanf(value("--window"), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
+        std::fprintf(stderr, "quellar: bad --window, expected WxH\n");
+        return 2;
+      }
+      options.windowWidth = w;
+      options.windowHeight = h;
+    } else {
+      std::fprintf(stderr, "quellar: unknown option '%s' (see --help)\n", a.c_str());
+      return 2;
+    }
+  }
+  if (!options.screenshot.empty()) {
+    options.headless = false;
+    if (options.frames < 0) options.frames = 120;
+  }
+
+  Quellar::GameApp app(std::move(options));
+  if (!app.Boot()) {
+    engine::Log::Error("The game could not start.");
+    return 1;
+  }
+  int rc = app.Run();
+  std::printf("%s\n", app.Summary().c_str());
+  return rc;
+}

@@ -1,0 +1,93 @@
+#include "game/shell/game_app.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/scene/object_loader.h"
+#include "framework/base/service_registry.h"
+#include "game/shell/game_entry.h"
+
+namespace Quellar {
+
+using engine::Log;
+
+GameApp::GameApp(GameOptions options) : m_Options(std::move(options)) {}
+
+GameApp::~GameApp() {
+  m_World.reset();
+  GameEntry::ResetForNewWorld();
+  framework::ServiceRegistry::Instance().Clear();
+}
+
+std::string GameApp::DefaultSaveDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quellar";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quellar";
+  return "./quellar-save";
+}
+
+std::string GameApp::DefaultContentDir() {
+#ifdef QUELLAR_CONTENT_DIR
+  return QUELLAR_CONTENT_DIR;
+#else
+  return "content";
+#endif
+}
+
+bool GameApp::Boot() {
+  if (!m_Options.logFile.empty()) Log::SetFile(m_Options.logFile);
+  if (m_Options.saveDir.empty()) m_Options.saveDir = DefaultSaveDir();
+  if (m_Options.contentDir.empty()) m_Options.contentDir = DefaultContentDir();
+  std::error_code ec;
+  std::filesystem::create_directories(m_Options.saveDir, ec);
+  if (ec) {
+    Log::Error("Can not create the save folder '{0}': {1}", m_Options.saveDir, ec.message());
+    return false;
+  }
+  engine::ObjectLoader::SetContentRoot(m_Options.contentDir);
+
+  uint64_t seed = m_Options.seed;
+  if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::unique_ptr<engine::Clock> clock;
+  if (m_Options.headless) clock = std::make_unique<engine::TestClock>();
+  else clock = std::make_unique<engine::SteadyClock>();
+
+  GameEntry::ResetForNewWorld();
+  framework::ServiceRegistry::Instance().Clear();
+  m_World = std::make_unique<engine::World>(std::move(clock), seed);
+
+  try {
+    auto scene = engine::ObjectLoader::ReadJsonFile(engine::ObjectLoader::ResolvePath(m_Options.startScene));
+    engine::ObjectLoader::LoadScene(*m_World, scene, "Launcher");
+  } catch (const std::exception& e) {
+    Log::Error("Can not load the start scene '{0}': {1}", m_Options.startScene, e.what());
+    return false;
+  }
+  return true;
+}
+
+bool GameApp::Frame() {
+  if (!m_World || m_World->QuitRequested()) return false;
+  if (m_BeforeFrame) m_BeforeFrame(*this);
+  if (m_Options.headless) m_World->Step(m_Options.frameSeconds);
+  else m_World->Frame();
+  ++m_FramesRun;
+  return !m_World->QuitRequested();
+}
+
+int GameApp::Run() {
+  while (m_Options.frames < 0 || m_FramesRun < m_Options.frames) {
+    if (!Frame()) break;
+  }
+  return 0;
+}
+
+std::string GameApp::Summary() const {
+  std::ostringstream os;
+  os << "Quellar: " << m_FramesRun << " frames, " << (m_World ? m_World->GetTime().time : 0.0) << " s of game time";
+  return os.str();
+}
+
+}  // namespace Quellar

@@ -1,0 +1,62 @@
+#pragma once
+// The composition root: builds the world with its back-ends, loads the start scene with the root
+// object and its services, and runs frames. Used by main() and by the scenario harness.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+
+namespace Quellar {
+
+class NativeBridge;
+
+struct GameOptions {
+  bool headless = true;
+  bool autoplay = false;
+  int frames = -1;  ///< frames to run; -1 runs until the window closes
+  std::string saveDir;
+  std::string contentDir;
+  std::string logFile;
+  std::string screenshot;  ///< PNG of the last frame
+  int windowWidth = 720;
+  int windowHeight = 1280;
+  uint64_t seed = 0;  ///< 0: seed from the clock
+  double frameSeconds = 1.0 / 60.0;  ///< headless frame length
+  std::string startScene = "Assets/GameMain/Scenes/Launcher.scene";
+  /// The native service; null picks the desktop service.
+  std::shared_ptr<NativeBridge> native;
+};
+
+class GameApp {
+ public:
+  explicit GameApp(GameOptions options);
+  ~GameApp();
+
+  /// Builds the world and loads the start scene. False (logged) when the game can not start.
+  bool Boot();
+  /// Runs one frame. False once the game wants to quit.
+  bool Frame();
+  /// Runs `options.frames` frames, or until quit.
+  int Run();
+
+  engine::World& World() { return *m_World; }
+  const GameOptions& Options() const { return m_Options; }
+  /// The default save folder of the user: $XDG_DATA_HOME/quellar or ~/.local/share/quellar.
+  static std::string DefaultSaveDir();
+  static std::string DefaultContentDir();
+  /// One line describing where the game is (frames run, current procedure).
+  std::string Summary() const;
+
+  /// Hooks the autoplay bot or a test runs before each frame.
+  void SetBeforeFrame(std::function<void(GameApp&)> hook) { m_BeforeFrame = std::move(hook); }
+
+ private:
+  GameOptions m_Options;
+  std::unique_ptr<engine::World> m_World;
+  std::function<void(GameApp&)> m_BeforeFrame;
+  int64_t m_FramesRun = 0;
+};
+
+}  // namespace Quellar
