@@ -89,6 +89,8 @@ class GameEntry : public engine::Component {
 /// Lets tests and tools that run without the full root object plug in single services.
 struct GameEntryTestAccess {
   static void SetSetting(framework::SettingComponent* s) { GameEntry::s_Setting = s; }
+  static void SetDataNode(framework::DataNodeComponent* d) { GameEntry::s_DataNode = d; }
+  static void SetSDK(SDKComponent* sdk) { GameEntry::s_SDK = sdk; }
 };
 
 }  // namespace Quellar
