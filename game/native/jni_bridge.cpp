@@ -1,0 +1,283 @@
+#include "game/native/jni_bridge.h"
+
+#include <jni.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "engine/core/log.h"
+
+namespace Quellar {
+
+using engine::Log;
+
+namespace {
+
+std::mutex g_ActiveMutex;
+JniBridge* g_Active = nullptr;
+
+// Java strings are UTF-16; ours are UTF-8. Conversions go through jchar arrays because JNI's own
+// "UTF" functions use a modified encoding that differs for characters outside the BMP.
+std::u16string Utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    char32_t cp = 0xFFFD;
+    unsigned char c = s[i];
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > n) {
+      ++i;
+    } else {
+      cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+      bool ok = true;
+      for (std::size_t k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) {
+          ok = false;
+          break;
+        }
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+      }
+      static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = 0xFFFD;
+        i += 1;
+      } else {
+        i += len;
+      }
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string FromJava(JNIEnv* env, jstring text) {
+  if (!text) return {};
+  const jsize n = env->GetStringLength(text);
+  const jchar* chars = env->GetStringChars(text, nullptr);
+  if (!chars) return {};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (jsize i = 0; i < n; ++i) {
+    char32_t cp = chars[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;  // a lone surrogate
+    }
+    AppendUtf8(out, cp);
+  }
+  env->ReleaseStringChars(text, chars);
+  return out;
+}
+
+jstring ToJava(JNIEnv* env, const std::string& text) {
+  std::u16string units = Utf8ToUtf16(text);
+  return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+}
+
+JNIEnv* EnvForThisThread(JavaVM* vm) {
+  if (!vm) return nullptr;
+  JNIEnv* env = nullptr;
+  jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+  if (rc == JNI_EDETACHED) {
+#ifdef __ANDROID__
+    rc = vm->AttachCurrentThread(&env, nullptr);
+#else
+    rc = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+#endif
+  }
+  return rc == JNI_OK ? env : nullptr;
+}
+
+// Clears a pending Java exception and logs it. True when there was one.
+bool TakeException(JNIEnv* env, const std::string& what) {
+  if (!env->ExceptionCheck()) return false;
+  jthrowable error = env->ExceptionOccurred();
+  env->ExceptionClear();
+  std::string text = "unknown Java exception";
+  if (error) {
+    jclass cls = env->GetObjectClass(error);
+    jmethodID toString = cls ? env->GetMethodID(cls, "toString", "()Ljava/lang/String;") : nullptr;
+    if (toString) {
+      auto s = static_cast<jstring>(env->CallObjectMethod(error, toString));
+      if (!env->ExceptionCheck()) text = FromJava(env, s);
+      if (s) env->DeleteLocalRef(s);
+    }
+    env->ExceptionClear();
+    if (cls) env->DeleteLocalRef(cls);
+    env->DeleteLocalRef(error);
+  }
+  Log::Error("Native call {0} failed: {1}", what, text);
+  return true;
+}
+
+void JNICALL SendMessageEntry(JNIEnv* env, jclass, jstring method, jstring message) {
+  std::string m = FromJava(env, method);
+  std::string text = FromJava(env, message);
+  std::lock_guard<std::mutex> lock(g_ActiveMutex);
+  if (g_Active) g_Active->Post(std::move(m), std::move(text));
+  else std::fprintf(stderr, "[WARNING] Native message %s('%s') dropped: no game receives it.\n", m.c_str(), text.c_str());
+}
+
+class JniObject final : public NativeObject {
+ public:
+  JniObject(JavaVM* vm, std::string className, jclass cls, jobject object)
+      : m_VM(vm), m_ClassName(std::move(className)), m_Class(cls), m_Object(object) {}
+  ~JniObject() override {
+    if (JNIEnv* env = EnvForThisThread(m_VM)) {
+      env->DeleteGlobalRef(m_Object);
+      env->DeleteGlobalRef(m_Class);
+    }
+  }
+  const std::string& ClassName() const override { return m_ClassName; }
+  void CallStatic(const std::string& method, const NativeArgs& args) override { Invoke(method, args, 'V'); }
+  bool CallStaticBool(const std::string& method, const NativeArgs& args) override { return Invoke(method, args, 'Z'); }
+
+ private:
+  bool Invoke(const std::string& method, const NativeArgs& args, char returnType) {
+    JNIEnv* env = EnvForThisThread(m_VM);
+    const std::string signature = JniBridge::Signature(args, returnType);
+    if (!env) {
+      Log::Error("Native call {0} failed: no Java environment on this thread.", DescribeNativeCall(method, args));
+      return false;
+    }
+    // The main thread never returns to Java, so its local references must be freed here.
+    if (env->PushLocalFrame(static_cast<jint>(args.size()) + 8) != JNI_OK) {
+      TakeException(env, DescribeNativeCall(method, args));
+      return false;
+    }
+    bool result = false;
+    jmethodID id = MethodId(env, method, signature);
+    if (!id) {
+      TakeException(env, method + signature);
+    } else {
+      std::vector<jvalue> values(args.size());
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        if (const int* n = std::get_if<int>(&args[i])) values[i].i = static_cast<jint>(*n);
+        else values[i].l = ToJava(env, std::get<std::string>(args[i]));
+      }
+      if (returnType == 'Z') {
+        result = env->CallStaticBooleanMethodA(m_Class, id, values.data()) == JNI_TRUE;
+      } else {
+        env->CallStaticVoidMethodA(m_Class, id, values.data());
+      }
+      if (TakeException(env, DescribeNativeCall(method, args))) result = false;
+    }
+    env->PopLocalFrame(nullptr);
+    return result;
+  }
+
+  jmethodID MethodId(JNIEnv* env, const std::string& method, const std::string& signature) {
+    const std::string key = method + signature;
+    if (auto it = m_Methods.find(key); it != m_Methods.end()) return it->second;
+    jmethodID id = env->GetStaticMethodID(m_Class, method.c_str(), signature.c_str());
+    if (id) m_Methods.emplace(key, id);
+    return id;
+  }
+
+  JavaVM* m_VM;
+  std::string m_ClassName;
+  jclass m_Class;
+  jobject m_Object;
+  std::map<std::string, jmethodID> m_Methods;
+};
+
+}  // namespace
+
+JniBridge::JniBridge(JavaVM_* vm) : m_VM(vm) {
+  std::lock_guard<std::mutex> lock(g_ActiveMutex);
+  g_Active = this;
+}
+
+JniBridge::~JniBridge() {
+  std::lock_guard<std::mutex> lock(g_ActiveMutex);
+  if (g_Active == this) g_Active = nullptr;
+}
+
+JniBridge* JniBridge::Active() {
+  std::lock_guard<std::mutex> lock(g_ActiveMutex);
+  return g_Active;
+}
+
+std::string JniBridge::Signature(const NativeArgs& args, char returnType) {
+  std::string s = "(";
+  for (const auto& a : args) s += std::holds_alternative<int>(a) ? "I" : "Ljava/lang/String;";
+  s += ')';
+  s += returnType;
+  return s;
+}
+
+std::unique_ptr<NativeObject> JniBridge::CreateObject(const std::string& className) {
+  JNIEnv* env = EnvForThisThread(m_VM);
+  if (!env) {
+    Log::Error("Can not create the native object '{0}': no Java VM.", className);
+    return nullptr;
+  }
+  std::string path = className;
+  for (char& c : path)
+    if (c == '.') c = '/';
+  jclass local = env->FindClass(path.c_str());
+  if (!local) {
+    TakeException(env, "FindClass " + className);
+    return nullptr;
+  }
+  static const JNINativeMethod kEntry[] = {{const_cast<char*>(kSendMessageMethod),
+                                            const_cast<char*>(kSendMessageSignature),
+                                            reinterpret_cast<void*>(&SendMessageEntry)}};
+  if (env->RegisterNatives(local, kEntry, 1) != JNI_OK) {
+    env->ExceptionClear();
+    Log::Warning("'{0}' has no native method {1}{2}: its messages can not reach the game.", className,
+                 kSendMessageMethod, kSendMessageSignature);
+  }
+  jobject object = nullptr;
+  if (jmethodID init = env->GetMethodID(local, "<init>", "()V")) object = env->NewObject(local, init);
+  if (!object) {
+    TakeException(env, "new " + className + "()");
+    env->DeleteLocalRef(local);
+    return nullptr;
+  }
+  auto cls = static_cast<jclass>(env->NewGlobalRef(local));
+  jobject global = env->NewGlobalRef(object);
+  env->DeleteLocalRef(object);
+  env->DeleteLocalRef(local);
+  return std::make_unique<JniObject>(m_VM, className, cls, global);
+}
+
+}  // namespace Quellar
+
+// The entry the loader looks for when the Java class declares nativeSendMessage and no one has
+// registered it explicitly.
+extern "C" JNIEXPORT void JNICALL Java_com_trovik_service_JniService_nativeSendMessage(JNIEnv* env, jclass cls,
+                                                                                      jstring method,
+                                                                                      jstring message) {
+  Quellar::SendMessageEntry(env, cls, method, message);
+}
