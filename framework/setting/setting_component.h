@@ -40,11 +40,38 @@ class SettingComponent : public ServiceComponent {
   std::string GetString(const std::string& name, const std::string& defaultValue = {}) const;
   void SetString(const std::string& name, const std::string& value);
 
+  /// "fileName": the store's file, relative to the save folder (default "settings.json").
   void Deserialize(const nlohmann::json& data) override;
 
+  /// Folder of the player's saved files; set by the app before the start scene loads.
+  static void SetSaveDirectory(std::string dir);
+  static const std::string& SaveDirectory();
+  static constexpr const char* kDefaultFileName = "settings.json";
+
+  /// Copy of the file before the last save ("<file>.bak"); the fallback when the file is damaged.
+  std::string BackupPath() const { return m_FilePath.empty() ? std::string() : m_FilePath + ".bak"; }
+  /// Values changed since the last load or save.
+  bool IsDirty() const { return m_Dirty; }
+  /// The last Load found the file damaged or missing and used the backup copy.
+  bool LoadedFromBackup() const { return m_LoadedFromBackup; }
+
+  /// Registers, then reads the file when one is set.
+  void Awake() override;
+  /// Unsaved changes are written when the game quits or the store goes away.
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
  private:
+  enum class Source { Valid, Missing, Damaged };
+  Source ReadStore(const std::string& path, std::map<std::string, Value>& out);
+  template <typename T>
+  T GetTyped(const std::string& name, const T& defaultValue) const;
+  void Put(const std::string& name, Value value);
+
   std::map<std::string, Value> m_Values;
   std::string m_FilePath;
+  bool m_Dirty = false;
+  bool m_LoadedFromBackup = false;
 };
 
 }  // namespace framework
