@@ -491,6 +491,11 @@ def config_md():
     w("a = `defZYAngle` = %g° and y the yaw (0 on a perfect start), x capped at 130 and y at 250." % c["defZYAngle"])
     w("So at 45° the kick is 0.7071 × nowForce up and forward, and the y cap binds from nowForce 353.6")
     w("(Force level %d)." % math.ceil((250 / math.sin(math.radians(c["defZYAngle"])) - 45) / 4.5))
+    w("The car starts only 10 u before the kick so that the run-up speed (about 60 u/s) stays close to")
+    w("the kick's forward part; a longer run-up would make the kick brake the car at the first Force")
+    w("levels (the kick sets the velocity, it does not add to it). From Force level %d on, the kick's" % next(
+        n for n in range(100) if 0.7071 * formula.calculate(c["forceCalculator"], levels_of(force=n)) >= 60))
+    w("forward part is faster than the run-up.")
     w("The drag formula is the car's rigid-body drag for the whole run (v × (1 − drag × 0.02) per physics")
     w("step), so it shortens the flight and caps the speed on the road as well.")
     w("")
