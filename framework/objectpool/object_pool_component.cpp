@@ -1,0 +1,9 @@
+#include "framework/objectpool/object_pool_component.h"
+
+#include "engine/scene/component_registry.h"
+
+namespace framework {
+
+QUELLAR_REGISTER_COMPONENT(ObjectPoolComponent, "ObjectPoolComponent");
+
+}  // namespace framework

@@ -1,0 +1,9 @@
+#pragma once
+// Web requests: a service the game looks up but does not use yet, so it has no operations.
+#include "framework/base/service_registry.h"
+
+namespace framework {
+
+class WebRequestComponent : public ServiceComponent {};
+
+}  // namespace framework
