@@ -1,0 +1,77 @@
+#include "game/shell/procedures/procedure_main.h"
+
+#include "engine/core/world.h"
+#include "framework/entity/entity_component.h"
+#include "framework/scene/scene_component.h"
+#include "game/data/config_component.h"
+#include "game/run/car.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
+#include "game/shell/procedures/procedure_ready.h"
+
+namespace Quellar {
+
+void ProcedureMain::OnInit(ProcedureOwner& procedureOwner) {
+  framework::ProcedureBase::OnInit(procedureOwner);
+  m_Games[GameMode::Survival] = std::make_unique<SurvivalGame>();
+  GameEntry::Event()->Subscribe(framework::ShowEntitySuccessEventArgs::EventId, this,
+                                &ProcedureMain::OnShowEntitySuccess);
+  GameEntry::Event()->Subscribe(framework::LoadSceneSuccessEventArgs::EventId, this,
+                                &ProcedureMain::OnLoadSceneSuccess);
+}
+
+void ProcedureMain::OnEnter(ProcedureOwner& procedureOwner) {
+  framework::ProcedureBase::OnEnter(procedureOwner);
+  m_GotoMenuDelaySeconds = 0.0f;
+  auto mode = static_cast<GameMode>(procedureOwner.GetData<int>(Constant::ProcedureData::GameMode));
+  auto it = m_Games.find(mode);
+  m_CurrentGame = it == m_Games.end() ? nullptr : it->second.get();
+  if (m_CurrentGame)
+    m_CurrentGame->Initialize(procedureOwner.GetData<float>(Constant::ProcedureData::ChooseZXAngle), myCar);
+}
+
+void ProcedureMain::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
+  framework::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+  if (m_CurrentGame && !m_CurrentGame->GameOver()) {
+    m_CurrentGame->Update(elapseSeconds, realElapseSeconds);
+    return;
+  }
+  m_GotoMenuDelaySeconds += elapseSeconds;
+  if (m_GotoMenuDelaySeconds >= GameOverDelayedSeconds) ChangeState<ProcedureReady>(procedureOwner);
+}
+
+void ProcedureMain::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
+  if (m_CurrentGame) {
+    m_CurrentGame->Shutdown();
+    m_CurrentGame = nullptr;
+  }
+  framework::ProcedureBase::OnLeave(procedureOwner, isShutdown);
+}
+
+void ProcedureMain::OnDestroy(ProcedureOwner& procedureOwner) {
+  if (auto* ev = GameEntry::Event()) {
+    ev->Unsubscribe(framework::ShowEntitySuccessEventArgs::EventId, this, &ProcedureMain::OnShowEntitySuccess);
+    ev->Unsubscribe(framework::LoadSceneSuccessEventArgs::EventId, this, &ProcedureMain::OnLoadSceneSuccess);
+  }
+  m_Games.clear();
+  framework::ProcedureBase::OnDestroy(procedureOwner);
+}
+
+void ProcedureMain::OnShowEntitySuccess(engine::Component*, const framework::GameEventArgs& e) {
+  const auto& ne = static_cast<const framework::ShowEntitySuccessEventArgs&>(e);
+  if (auto* car = dynamic_cast<Car*>(ne.Entity()->Logic())) myCar = car;
+}
+
+void ProcedureMain::OnLoadSceneSuccess(engine::Component*, const framework::GameEventArgs& e) {
+  const auto& ne = static_cast<const framework::LoadSceneSuccessEventArgs&>(e);
+  if (ne.SceneAssetName().find("Ground") == std::string::npos) return;
+  const int* k = std::any_cast<int>(&ne.UserData());
+  if (!k || *k <= 0) return;
+  GameBase::EnsureStaticTables(GameEntry::Config()->LoopMapSize());
+  engine::GameObject* ground = engine::World::Current()->Find("Ground" + std::to_string(*k));
+  if (!ground) return;
+  auto& list = GameBase::groundList();
+  if (*k - 1 < static_cast<int>(list.size())) list[static_cast<size_t>(*k - 1)] = ground;
+}
+
+}  // namespace Quellar

@@ -1,0 +1,38 @@
+#pragma once
+#include <map>
+#include <memory>
+
+#include "framework/event/event_component.h"
+#include "game/run/game_base.h"
+#include "game/shell/procedures/procedure_base.h"
+
+namespace Quellar {
+
+class Car;
+
+/// One run: drives the run controller until game over, then returns to the ready screen.
+class ProcedureMain : public ProcedureBase {
+ public:
+  static constexpr float GameOverDelayedSeconds = 1.0f;
+
+  bool UseNativeDialog() const override { return false; }
+  void OnInit(ProcedureOwner& procedureOwner) override;
+  void OnEnter(ProcedureOwner& procedureOwner) override;
+  void OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) override;
+  void OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) override;
+  void OnDestroy(ProcedureOwner& procedureOwner) override;
+
+  GameBase* CurrentGame() const { return m_CurrentGame; }
+  Car* MyCar() const { return myCar; }
+
+ private:
+  void OnShowEntitySuccess(engine::Component* sender, const framework::GameEventArgs& e);
+  void OnLoadSceneSuccess(engine::Component* sender, const framework::GameEventArgs& e);
+
+  std::map<GameMode, std::unique_ptr<GameBase>> m_Games;
+  GameBase* m_CurrentGame = nullptr;
+  float m_GotoMenuDelaySeconds = 0.0f;
+  Car* myCar = nullptr;
+};
+
+}  // namespace Quellar
