@@ -112,10 +112,11 @@ void DebuggerComponent::DrawAll(const WindowFrame& frame, bool allWindows) {
   std::vector<std::pair<std::string, IDebuggerWindow*>> toDraw;
   for (auto& e : m_Windows)
     if (allWindows || e.path == m_Selected) toDraw.emplace_back(e.path, e.window.get());
-  for (auto& [path, w] : toDraw) {
+  for (auto& item : toDraw) {
+    const std::string& path = item.first;
+    IDebuggerWindow* window = item.second;
     // A window drawn earlier may have unregistered this one.
-    if (GetDebuggerWindow(path) != w) continue;
-    IDebuggerWindow* window = w;
+    if (GetDebuggerWindow(path) != window) continue;
     auto draw = [this, &path, window] { Call(path, "OnDraw", [window] { window->OnDraw(); }); };
     if (frame) Call(path, "frame", [&] { frame(path, draw); });
     else draw();

@@ -170,8 +170,10 @@ void EventComponent::Deliver(engine::Component* sender, const GameEventArgs& e) 
   ++m_DeliveryDepth;
   // Copies: an observer or handler may add or remove others while it runs.
   auto observers = m_Observers;
-  for (auto& [observerId, observer] : observers)
-    engine::World::Guard("event observer", [&] { (*observer)(sender, e); });
+  for (auto& entry : observers) {
+    const EventHandler& observer = *entry.second;
+    engine::World::Guard("event observer", [&] { observer(sender, e); });
+  }
 
   auto it = m_Handlers.find(id);
   if (it != m_Handlers.end()) {

@@ -26,7 +26,8 @@ ProcedureOwner::ProcedureOwner(std::vector<std::unique_ptr<ProcedureBase>> proce
     : m_Name(std::move(name)) {
   for (auto& p : procedures) {
     if (!p) continue;
-    if (Find(typeid(*p))) {
+    const ProcedureBase& procedure = *p;
+    if (Find(typeid(procedure))) {
       Log::Error("FSM '{0}' got procedure '{1}' twice; the second one is dropped.", m_Name, StateName(p.get()));
       continue;
     }
@@ -46,8 +47,10 @@ std::string ProcedureOwner::StateName(const ProcedureBase* state) const {
 void ProcedureOwner::SetStateName(const ProcedureBase* state, std::string name) { m_StateNames[state] = std::move(name); }
 
 ProcedureBase* ProcedureOwner::Find(std::type_index type) const {
-  for (auto& s : m_States)
-    if (std::type_index(typeid(*s)) == type) return s.get();
+  for (auto& s : m_States) {
+    const ProcedureBase& state = *s;
+    if (std::type_index(typeid(state)) == type) return s.get();
+  }
   return nullptr;
 }
 
