@@ -44,9 +44,12 @@ class EventComponent : public ServiceComponent {
   /// Adds a handler for `id`. `owner` (optional) lets Unsubscribe(id, owner) remove it later.
   SubscriptionId Subscribe(int id, EventHandler handler, const void* owner = nullptr);
   /// Adds owner->method as a handler; Unsubscribe(id, owner, method) removes exactly this pairing.
-  template <typename T>
-  SubscriptionId Subscribe(int id, T* owner, void (T::*method)(engine::Component*, const GameEventArgs&)) {
-    return AddEntry(id, [owner, method](engine::Component* s, const GameEventArgs& e) { (owner->*method)(s, e); },
+  /// The method may belong to a base class of the owner.
+  template <typename T, typename M>
+  SubscriptionId Subscribe(int id, T* owner, void (M::*method)(engine::Component*, const GameEventArgs&)) {
+    static_assert(std::is_base_of_v<M, T>, "the handler must be a method of the owner's class");
+    M* self = owner;
+    return AddEntry(id, [self, method](engine::Component* s, const GameEventArgs& e) { (self->*method)(s, e); },
                     owner, MethodKey(method));
   }
 
@@ -54,8 +57,8 @@ class EventComponent : public ServiceComponent {
   bool Unsubscribe(int id, SubscriptionId subscription);
   /// Removes every handler of `owner` under `id`. Returns how many were removed.
   int Unsubscribe(int id, const void* owner);
-  template <typename T>
-  bool Unsubscribe(int id, T* owner, void (T::*method)(engine::Component*, const GameEventArgs&)) {
+  template <typename T, typename M>
+  bool Unsubscribe(int id, T* owner, void (M::*method)(engine::Component*, const GameEventArgs&)) {
     return RemoveMethod(id, owner, MethodKey(method));
   }
   /// Removes every handler of `owner` under every id. Returns how many were removed.
@@ -64,8 +67,8 @@ class EventComponent : public ServiceComponent {
   /// Whether the subscription (or any handler of the owner, or that owner's method) is subscribed under `id`.
   bool Check(int id, SubscriptionId subscription) const;
   bool Check(int id, const void* owner) const;
-  template <typename T>
-  bool Check(int id, T* owner, void (T::*method)(engine::Component*, const GameEventArgs&)) const {
+  template <typename T, typename M>
+  bool Check(int id, T* owner, void (M::*method)(engine::Component*, const GameEventArgs&)) const {
     return HasMethod(id, owner, MethodKey(method));
   }
   /// Number of handlers subscribed under `id`.

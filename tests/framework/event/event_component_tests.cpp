@@ -50,11 +50,14 @@ struct EventPool : ::testing::Test {
   void Frame() { world.Step(1.0 / 60); }
 };
 
-// A listener class with member-function handlers, the way procedures subscribe.
-struct Listener {
+// A listener class with member-function handlers, the way procedures subscribe; one handler is
+// inherited, as a run controller's handlers are from its base.
+struct ListenerBase {
   std::vector<int> got;
-  void OnPing(engine::Component*, const GameEventArgs& e) { got.push_back(static_cast<const PingEventArgs&>(e).value); }
   void OnOther(engine::Component*, const GameEventArgs&) { got.push_back(-1); }
+};
+struct Listener : ListenerBase {
+  void OnPing(engine::Component*, const GameEventArgs& e) { got.push_back(static_cast<const PingEventArgs&>(e).value); }
 };
 
 }  // namespace
@@ -133,6 +136,10 @@ TEST_F(EventPool, UnsubscribeBySubscriptionOwnerAndMethod) {
   events->Subscribe(PingEventArgs::EventId, &l, &Listener::OnPing);
   events->Subscribe(PingEventArgs::EventId, &l, &Listener::OnOther);
   EXPECT_EQ(events->Count(PingEventArgs::EventId), 4);
+  events->FireNow(sender, PingEventArgs(4));
+  EXPECT_EQ(l.got, (std::vector<int>{4, -1}));
+  l.got.clear();
+  trace.clear();
 
   EXPECT_TRUE(events->Check(PingEventArgs::EventId, a));
   EXPECT_TRUE(events->Unsubscribe(PingEventArgs::EventId, a));
