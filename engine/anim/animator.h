@@ -77,6 +77,7 @@ class Animator : public Component {
   void Deserialize(const nlohmann::json& data) override;
 
  private:
+  friend class AnimationSystem;
   void Enter(const std::string& state, float time);
   void FireEvents(const State& s, double fromTime, double toTime, bool includeFrom);
 
@@ -110,6 +111,7 @@ class Animation : public Component {
   void Deserialize(const nlohmann::json& data) override;
 
  private:
+  friend class AnimationSystem;
   std::map<std::string, std::shared_ptr<const AnimationClip>> m_Clips;
   std::string m_Default;
   std::string m_Current;
@@ -133,6 +135,7 @@ class AnimationSystem final : public System {
  private:
   std::vector<Component*> m_Players;
   bool m_Stepping = false;
+  bool m_Scanned = false;
 };
 
 }  // namespace engine

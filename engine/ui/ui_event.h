@@ -25,6 +25,10 @@ struct PersistentCall {
   std::string argument;
 };
 
+/// Finds `path` for a widget: an ancestor (itself included) of that name, else a child path below the
+/// nearest ancestor that has it, else an active object of the world. nullptr when empty or not found.
+GameObject* FindRelative(GameObject* from, const std::string& path);
+
 /// Persistent calls of one event; `Invoke` logs an error naming the method when nobody handles it.
 class PersistentCalls {
  public:
