@@ -34,8 +34,9 @@ bool Image::HitTest(Vector2 p, const Rect& r) const {
 void Image::Deserialize(const nlohmann::json& j) {
   Graphic::Deserialize(j);
   m_Sprite = json::String(j, "sprite", m_Sprite);
-  if (j.contains("type") && j["type"].is_string())
-    m_Type = uijson::ParseEnum<Type>(j["type"].get<std::string>(),
+  // "type" names the component kind in content files; the image's own type is "imageType".
+  if (j.contains("imageType") && j["imageType"].is_string())
+    m_Type = uijson::ParseEnum<Type>(j["imageType"].get<std::string>(),
                                      {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Tiled", Type::Tiled},
                                       {"Filled", Type::Filled}},
                                      Type::Simple, "image type");
