@@ -1,0 +1,257 @@
+#include "engine/platform/window_backend.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include "engine/core/log.h"
+#include "engine/debug/debug_console.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/platform/gl_api.h"
+#include "engine/render/culling_system.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/graphics_device.h"
+
+namespace engine {
+
+namespace {
+
+KeyCode ToKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    case SDLK_AC_BACK: return KeyCode::Back;
+    default: return KeyCode::None;
+  }
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    Log::Error("Screenshot '{0}': no picture to write.", path);
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    Log::Error("Can not write the screenshot '{0}'.", path);
+    return false;
+  }
+  return true;
+}
+
+WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options) {
+  std::unique_ptr<WindowBackend> w(new WindowBackend());
+  if (!w->Open(world, options)) return nullptr;
+  CullingSystem::Install(world)->SetRunsImageEffects(false);
+  return world.AddSystem(std::move(w));
+}
+
+bool WindowBackend::Open(World& world, const WindowOptions& o) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error("No window: SDL video can not start ({0}).", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  int width = o.width > 0 ? o.width : 720, height = o.height > 0 ? o.height : 1280;
+  m_Window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!m_Window) {
+    Log::Error("No window: {0}", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  m_Context = SDL_GL_CreateContext(m_Window);
+  if (!m_Context) {
+    Log::Error("No OpenGL 3.3 core context: {0}", SDL_GetError());
+    return false;
+  }
+  SDL_GL_MakeCurrent(m_Window, m_Context);
+  const char* missing = nullptr;
+  if (!gl::Load(&SDL_GL_GetProcAddress, &missing)) {
+    Log::Error("The OpenGL driver lacks {0}.", missing ? missing : "a function");
+    return false;
+  }
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  UpdateSize();
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_Window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    Screen::SetDpi(ddpi);
+
+  m_Renderer = std::make_unique<GlRenderer>();
+  std::string error;
+  if (!m_Renderer->Init(o.defaultFont, &error)) {
+    Log::Error("The renderer can not start: {0}", error);
+    return false;
+  }
+  m_Console = std::make_unique<DebugConsole>();
+  m_Console->Init(m_Window, m_Context);
+  const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  GraphicsDevice::Set(false, true, renderer ? renderer : "OpenGL");
+  Log::Info("Window {0}x{1} (drawable {2}x{3}), OpenGL {4} on {5}.", m_WindowW, m_WindowH, m_DrawableW, m_DrawableH,
+            version ? version : "?", renderer ? renderer : "?");
+  PumpEvents(world);
+  return true;
+}
+
+WindowBackend::~WindowBackend() {
+  if (m_Console) m_Console->Shutdown();
+  m_Console.reset();
+  m_Renderer.reset();
+  if (m_Context) SDL_GL_DeleteContext(m_Context);
+  if (m_Window) SDL_DestroyWindow(m_Window);
+  if (m_Window || m_Context) GraphicsDevice::Set(true, true, "Null");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WindowBackend::UpdateSize() {
+  SDL_GetWindowSize(m_Window, &m_WindowW, &m_WindowH);
+  SDL_GL_GetDrawableSize(m_Window, &m_DrawableW, &m_DrawableH);
+  if (m_DrawableW <= 0 || m_DrawableH <= 0) {
+    m_DrawableW = std::max(1, m_WindowW);
+    m_DrawableH = std::max(1, m_WindowH);
+  }
+  Screen::SetSize(m_DrawableW, m_DrawableH);
+}
+
+void WindowBackend::RequestScreenshot(std::string path, int64_t frame) {
+  m_ScreenshotPath = std::move(path);
+  m_ScreenshotFrame = frame;
+  m_ScreenshotPending = !m_ScreenshotPath.empty();
+  m_ScreenshotWritten = false;
+}
+
+std::vector<uint8_t> WindowBackend::ReadFrame() const { return m_Renderer->ReadPixels(m_DrawableW, m_DrawableH); }
+
+void WindowBackend::Render(World& world) {
+  UpdateSize();
+  auto* culling = world.GetSystem<CullingSystem>();
+  if (!culling) return;
+  m_Renderer->DrawFrame(world, *culling, m_DrawableW, m_DrawableH);
+  if (m_ScreenshotPending && (m_ScreenshotFrame < 0 || world.GetTime().frameCount >= m_ScreenshotFrame)) {
+    // Taken before the console is drawn: the picture is the game's.
+    m_ScreenshotPending = false;
+    m_ScreenshotWritten = WritePng(m_ScreenshotPath, m_DrawableW, m_DrawableH, ReadFrame());
+    if (m_ScreenshotWritten) Log::Info("Screenshot written to '{0}'.", m_ScreenshotPath);
+  }
+  m_Console->Draw();
+  SDL_GL_SwapWindow(m_Window);
+  PumpEvents(world);
+}
+
+void WindowBackend::PumpEvents(World& world) {
+  // Window pixels may differ from drawable pixels on high-DPI displays; input wants drawable ones.
+  float sx = m_WindowW > 0 ? static_cast<float>(m_DrawableW) / static_cast<float>(m_WindowW) : 1.0f;
+  float sy = m_WindowH > 0 ? static_cast<float>(m_DrawableH) / static_cast<float>(m_WindowH) : 1.0f;
+  auto setPaused = [&] {
+    bool paused = m_Minimised || m_FocusLost;
+    if (paused == m_Paused) return;
+    m_Paused = paused;
+    if (paused) Input::PointerCancel(0);
+    world.SetApplicationPaused(paused);
+  };
+  auto fingerSlot = [&](SDL_FingerID id, bool create) -> int {
+    for (int i = 0; i < 8; ++i)
+      if (m_FingerIds[i] == static_cast<int64_t>(id)) return i;
+    if (!create) return -1;
+    for (int i = 0; i < 8; ++i)
+      if (m_FingerIds[i] < 0) {
+        m_FingerIds[i] = static_cast<int64_t>(id);
+        return i;
+      }
+    return -1;
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DebugConsole::Toggle();
+    if (m_Console && m_Console->ProcessEvent(e)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        world.RequestQuit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        m_Minimised = true;
+        setPaused();
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        m_Minimised = false;
+        setPaused();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: m_Minimised = false; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: m_FocusLost = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: m_FocusLost = false; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+          default: break;
+        }
+        setPaused();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Input::PointerDown(0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Input::PointerUp(0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          Input::PointerMove(0, static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (slot < 0) break;
+        float x = e.tfinger.x * static_cast<float>(m_DrawableW), y = e.tfinger.y * static_cast<float>(m_DrawableH);
+        if (e.type == SDL_FINGERDOWN) Input::PointerDown(slot, x, y);
+        else if (e.type == SDL_FINGERMOTION) Input::PointerMove(slot, x, y);
+        else {
+          Input::PointerUp(slot, x, y);
+          m_FingerIds[slot] = -1;
+        }
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat)
+          if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::KeyDown(k);
+        break;
+      case SDL_KEYUP:
+        if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::KeyUp(k);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// The windowed back-end: an SDL2 window with an OpenGL 3.3 core context, the event pump (quit,
+// pause on minimise or focus loss, pointers and keys to the input API), the GL renderer, the debug
+// console (F1) and screenshots. Headless runs never create it: nothing here is touched without a window.
+//
+//   engine::WindowOptions o;  o.width = 720;  o.height = 1280;
+//   auto* window = engine::WindowBackend::Create(world, o);   // nullptr (logged) without a display
+//   window->RequestScreenshot("shot.png", 120);               // written when frame 120 is drawn
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class GlRenderer;
+class DebugConsole;
+
+struct WindowOptions {
+  int width = 720;
+  int height = 1280;
+  std::string title = "Quellar";
+  bool vsync = true;
+  bool resizable = true;
+  bool hidden = false;  ///< benchmarks and tests may draw without showing the window
+  /// Font of texts that name none.
+  std::string defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+};
+
+class WindowBackend final : public System {
+ public:
+  /// Opens the window and installs the culling pass and this back-end on `world` (the world owns
+  /// them). Call while composing the world, not inside a frame. nullptr, logged, on failure.
+  static WindowBackend* Create(World& world, const WindowOptions& options = {});
+  ~WindowBackend() override;
+
+  /// Writes the picture of frame `frame` (World time frameCount; -1: the next drawn frame) as a PNG.
+  void RequestScreenshot(std::string path, int64_t frame = -1);
+  /// The requested screenshot was written (false before, or when writing failed).
+  bool ScreenshotWritten() const { return m_ScreenshotWritten; }
+  int DrawableWidth() const { return m_DrawableW; }
+  int DrawableHeight() const { return m_DrawableH; }
+  GlRenderer& Renderer() { return *m_Renderer; }
+  SDL_Window* NativeWindow() const { return m_Window; }
+  /// The picture drawn last (top row first, RGBA8), read back from the GPU.
+  std::vector<uint8_t> ReadFrame() const;
+
+  /// Handles pending window events (also run after every drawn frame).
+  void PumpEvents(World& world);
+  void Render(World& world) override;
+
+ private:
+  WindowBackend() = default;
+  bool Open(World& world, const WindowOptions& options);
+  void UpdateSize();
+
+  SDL_Window* m_Window = nullptr;
+  void* m_Context = nullptr;
+  std::unique_ptr<GlRenderer> m_Renderer;
+  std::unique_ptr<DebugConsole> m_Console;
+  int m_WindowW = 0, m_WindowH = 0, m_DrawableW = 0, m_DrawableH = 0;
+  bool m_Paused = false;
+  bool m_Minimised = false;
+  bool m_FocusLost = false;
+  std::string m_ScreenshotPath;
+  int64_t m_ScreenshotFrame = -1;
+  bool m_ScreenshotPending = false;
+  bool m_ScreenshotWritten = false;
+  int64_t m_FingerIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+/// Writes RGBA8 pixels (top row first) as a PNG. False, logged, when the file can not be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace engine

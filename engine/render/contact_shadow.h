@@ -1,0 +1,43 @@
+#pragma once
+// A cheap contact shadow: a soft dark blob laid on the ground under the object, fading and
+// spreading as the object rises. The ground is the highest renderer top below the object among the
+// ground layers (the object's own renderers excluded), else a fallback height.
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class ContactShadow : public Renderer {
+ public:
+  ContactShadow();
+
+  Vector2 size{2.0f, 4.0f};       ///< footprint on the ground (x across, z along the object)
+  float opacity = 0.6f;           ///< darkness when touching the ground
+  float fadeHeight = 8.0f;        ///< height above the ground where it has faded out
+  uint32_t groundLayers = 0xFFFFFFFFu;
+  bool useFallbackHeight = true;  ///< with no ground renderer below, use `fallbackHeight`
+  float fallbackHeight = 0.0f;
+
+  /// Placement of the last update: centre on the ground, yaw in degrees, alpha and scaled footprint.
+  struct Placement {
+    bool visible = false;
+    Vector3 center{0.0f};
+    float yaw = 0.0f;
+    float alpha = 0.0f;
+    Vector2 size{0.0f};
+  };
+  const Placement& Current() const { return m_Placement; }
+  /// Recomputes the placement now (also done every LateUpdate).
+  void Place();
+
+  Bounds WorldBounds() const override;
+  void LateUpdate() override;
+  void Start() override { Place(); }
+  /// Content: "size" [x, z], "opacity", "fadeHeight", "groundLayers" (mask), "fallbackHeight",
+  /// "useFallbackHeight".
+  void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  Placement m_Placement;
+};
+
+}  // namespace engine

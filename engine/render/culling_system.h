@@ -1,0 +1,39 @@
+#pragma once
+// Runs every frame, headless too: works out which renderers each camera sees, flips their
+// visibility (OnBecameVisible / OnBecameInvisible on the renderer's object), and, when no GPU
+// back-end draws, still hands each camera's image effects a recording context so that their
+// per-frame logic runs the same.
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class CullingSystem : public System {
+ public:
+  struct View {
+    Camera* camera = nullptr;
+    std::vector<Renderer*> visible;
+  };
+
+  /// Adds the system to the world unless it is there already; returns it.
+  static CullingSystem* Install(World& world);
+
+  /// Culls now (the frame's Render does this).
+  void Cull(World& world);
+  /// The cameras of the last pass by depth, with what each sees.
+  const std::vector<View>& Views() const { return m_Views; }
+  /// A GPU back-end that runs image effects itself turns the headless ones off.
+  void SetRunsImageEffects(bool v) { m_RunsImageEffects = v; }
+
+  void Render(World& world) override;
+  void OnObjectDestroyed(World&, GameObject&) override { m_Views.clear(); }
+
+ private:
+  std::vector<View> m_Views;
+  bool m_RunsImageEffects = true;
+};
+
+}  // namespace engine

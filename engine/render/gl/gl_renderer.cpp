@@ -1,0 +1,556 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/contact_shadow.h"
+#include "engine/render/culling_system.h"
+#include "engine/render/gl/gl_shaders.h"
+#include "engine/render/gl/gl_state.h"
+#include "engine/render/gl/ui_painter.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_settings.h"
+#include "engine/tween/tween_system.h"
+
+namespace engine {
+
+using namespace gl;
+
+// ------------------------------------------------------------------ shared state
+
+void GlState::ApplyMaterialValues(GlProgram& program, const Material& material) {
+  for (const auto& [name, v] : material.Floats())
+    if (program.Uniform(name.c_str()) >= 0) program.Set(name.c_str(), v);
+  for (const auto& [name, v] : material.Colors())
+    if (program.Uniform(name.c_str()) >= 0) program.Set(name.c_str(), v);
+}
+
+int GlState::AcquireTarget(int width, int height, bool withDepth) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (!targetInUse[i] && targets[i].width == width && targets[i].height == height &&
+        (targets[i].depth != 0) == withDepth) {
+      targetInUse[i] = true;
+      return static_cast<int>(i);
+    }
+  // Drop free targets of other sizes (the window was resized) before making a new one.
+  for (size_t i = 0; i < targets.size();) {
+    if (!targetInUse[i] && (targets[i].width != width || targets[i].height != height)) {
+      DestroyTarget(targets[i]);
+      targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));
+      targetInUse.erase(targetInUse.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  GlTarget t;
+  if (!CreateTarget(t, width, height, withDepth)) return -1;
+  targets.push_back(t);
+  targetInUse.push_back(true);
+  return static_cast<int>(targets.size() - 1);
+}
+
+void GlState::ReleaseAllTargets() { std::fill(targetInUse.begin(), targetInUse.end(), false); }
+
+void GlState::DrawFullScreen() {
+  GpuVertex v[3];
+  v[0].position = {-1, -1, 0};
+  v[0].uv = {0, 0};
+  v[1].position = {3, -1, 0};
+  v[1].uv = {2, 0};
+  v[2].position = {-1, 3, 0};
+  v[2].uv = {0, 2};
+  stream.DrawTriangles(v, 3);
+}
+
+void GlState::SetBlend(int mode) {
+  switch (static_cast<BlendMode>(mode)) {
+    case BlendMode::Opaque:
+      Disable(GL_BLEND);
+      DepthMask(GL_TRUE);
+      break;
+    case BlendMode::Alpha:
+      Enable(GL_BLEND);
+      BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      DepthMask(GL_FALSE);
+      break;
+    case BlendMode::Additive:
+      Enable(GL_BLEND);
+      BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      DepthMask(GL_FALSE);
+      break;
+  }
+}
+
+// ------------------------------------------------------------------ image effects
+
+namespace {
+
+class GlEffectContext final : public ImageEffectContext {
+ public:
+  GlEffectContext(GlState& s, int finalX, int finalY, int finalW, int finalH)
+      : m_S(s), m_X(finalX), m_Y(finalY), m_W(finalW), m_H(finalH) {}
+
+  void Blit(RenderTexture* source, RenderTexture* destination, Material* material) override {
+    if (!source || source->id == 0) return;
+    GlTarget* src = Target(*source);
+    if (!src) return;
+    if (destination == source) {
+      // Drawing a picture onto itself goes through a scratch picture that then takes its place.
+      int scratch = m_S.AcquireTarget(src->width, src->height, false);
+      if (scratch < 0) return;
+      src = Target(*source);  // the pool may have grown
+      Draw(src->color, m_S.targets[static_cast<size_t>(scratch)].fbo, 0, 0, src->width, src->height, material);
+      std::swap(m_S.targets[static_cast<size_t>(scratch)].fbo, src->fbo);
+      std::swap(m_S.targets[static_cast<size_t>(scratch)].color, src->color);
+      std::swap(m_S.targets[static_cast<size_t>(scratch)].depth, src->depth);
+      return;
+    }
+    if (!destination) {
+      Draw(src->color, 0, m_X, m_Y, m_W, m_H, material);
+      m_FinalDrawn = true;
+      return;
+    }
+    GlTarget* dst = Target(*destination);
+    if (dst) Draw(src->color, dst->fbo, 0, 0, dst->width, dst->height, material);
+  }
+
+  bool FinalDrawn() const { return m_FinalDrawn; }
+
+ private:
+  GlTarget* Target(const RenderTexture& rt) {
+    size_t i = rt.id - 1;
+    return rt.id > 0 && i < m_S.targets.size() ? &m_S.targets[i] : nullptr;
+  }
+
+  void Draw(GLuint texture, GLuint fbo, int x, int y, int w, int h, Material* material) {
+    BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    Viewport(x, y, w, h);
+    Disable(GL_DEPTH_TEST);
+    Disable(GL_CULL_FACE);
+    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+    bool radial = material && material->GetShader() && material->GetShader()->Name() == "Hidden/RadialBlur";
+    GlProgram& p = radial ? m_S.radialBlur : m_S.blit;
+    p.Use();
+    ActiveTexture(GL_TEXTURE0);
+    BindTexture(GL_TEXTURE_2D, texture);
+    p.Set("uMainTex", 0);
+    if (material) GlState::ApplyMaterialValues(p, *material);
+    m_S.DrawFullScreen();
+  }
+
+  GlState& m_S;
+  int m_X, m_Y, m_W, m_H;
+  bool m_FinalDrawn = false;
+};
+
+struct DrawItem {
+  Renderer* renderer = nullptr;
+  Material* material = nullptr;
+  const Mesh* mesh = nullptr;
+  Matrix4 model{1.0f};
+  float distance = 0.0f;
+  int queue = 2000;
+  int order = 0;
+  enum class Kind { Mesh, Shadow, Particles } kind = Kind::Mesh;
+};
+
+Mesh& UnitQuadXZ() {
+  static std::shared_ptr<Mesh> quad = [] {
+    auto m = Mesh::Plane(Vector2(1, 1), 1, 1);
+    m->name = "ShadowQuad";
+    return m;
+  }();
+  return *quad;
+}
+
+bool IsLit(const Material& m) {
+  const std::string& n = m.GetShader()->Name();
+  return n == "Standard" || n == "Transparent/Diffuse";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ renderer
+
+GlRenderer::GlRenderer() = default;
+GlRenderer::~GlRenderer() {
+  m_Ui.reset();
+  if (m_State) {
+    for (auto& t : m_State->targets) DestroyTarget(t);
+    if (m_State->whiteTexture && gl::Loaded()) DeleteTextures(1, &m_State->whiteTexture);
+  }
+  m_State.reset();
+}
+
+bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
+  m_State = std::make_unique<GlState>();
+  GlState& s = *m_State;
+  struct P {
+    GlProgram* program;
+    const char* name;
+    const char* vs;
+    const char* fs;
+  };
+  const P programs[] = {
+      {&s.mesh, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
+      {&s.billboard, "billboard", shaders::kBillboardVertex, shaders::kBillboardFragment},
+      {&s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
+      {&s.blit, "blit", shaders::kScreenVertex, shaders::kBlitFragment},
+      {&s.radialBlur, "radial blur", shaders::kScreenVertex, shaders::kRadialBlurFragment},
+      {&s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
+      {&s.flowLight, "flow light", shaders::kUiVertex, shaders::kFlowLightFragment},
+  };
+  for (const auto& p : programs)
+    if (!p.program->Build(p.name, p.vs, p.fs, error)) return false;
+  s.stream.Init();
+  GenTextures(1, &s.whiteTexture);
+  BindTexture(GL_TEXTURE_2D, s.whiteTexture);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  m_Ui = std::make_unique<UiPainter>(s);
+  if (!m_Ui->Init(defaultFontPath, error)) return false;
+  return true;
+}
+
+void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
+  GlState& s = *m_State;
+  s.frame = ++m_Frame;
+  m_Stats = Stats();
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  Disable(GL_SCISSOR_TEST);
+  Viewport(0, 0, w, h);
+  ClearColor(0, 0, 0, 1);
+  DepthMask(GL_TRUE);
+  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  for (const auto& view : culling.Views()) {
+    if (!view.camera || !view.camera->IsActiveAndEnabled()) continue;
+    DrawCamera(world, *view.camera, view.visible, h);
+    ++m_Stats.cameras;
+  }
+
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  Viewport(0, 0, w, h);
+  m_Stats.uiElements = m_Ui->Draw(world, w, h, m_Stats.drawCalls);
+
+  // Full-screen fades lie over the game area, above every canvas.
+  if (TweenSystem* tweens = TweenSystem::Of(world)) {
+    Rect area = Screen::GameArea();
+    for (const FadeOverlay& o : tweens->FadeOverlays()) {
+      if (o.DrawColor().a <= 0.0f) continue;
+      m_Ui->DrawScreenQuad(area, o.DrawColor(), o.texture, w, h);
+      ++m_Stats.drawCalls;
+    }
+  }
+  Disable(GL_SCISSOR_TEST);
+  if (m_Frame % 600 == 0) s.cache.Sweep(m_Frame, 600);
+}
+
+void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Renderer*>& visible, int h) {
+  GlState& s = *m_State;
+  Rect area = Screen::GameArea();
+  Rect r = camera.GetRect();
+  float areaBottom = static_cast<float>(h) - (area.y + area.height);
+  int vx = static_cast<int>(std::lround(area.x + r.x * area.width));
+  int vy = static_cast<int>(std::lround(areaBottom + r.y * area.height));
+  int vw = std::max(1, static_cast<int>(std::lround(r.width * area.width)));
+  int vh = std::max(1, static_cast<int>(std::lround(r.height * area.height)));
+  auto scissorToArea = [&] {
+    Enable(GL_SCISSOR_TEST);
+    Scissor(static_cast<GLint>(area.x), static_cast<GLint>(areaBottom), static_cast<GLsizei>(area.width),
+            static_cast<GLsizei>(area.height));
+  };
+
+  std::vector<ImageEffect*> effects;
+  for (ImageEffect* e : camera.GetGameObject()->GetComponents<ImageEffect>())
+    if (e->IsActiveAndEnabled()) effects.push_back(e);
+
+  float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+  if (effects.empty()) {
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+    Viewport(vx, vy, vw, vh);
+    scissorToArea();
+    DrawScene(world, camera, visible, aspect);
+    return;
+  }
+
+  int target = s.AcquireTarget(vw, vh, true);
+  if (target < 0) {
+    Log::Error("Can not make an off-screen picture of {0}x{1}; drawing without image effects.", vw, vh);
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+    Viewport(vx, vy, vw, vh);
+    scissorToArea();
+    DrawScene(world, camera, visible, aspect);
+    return;
+  }
+  BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(target)].fbo);
+  Viewport(0, 0, vw, vh);
+  Disable(GL_SCISSOR_TEST);
+  DrawScene(world, camera, visible, aspect);
+
+  scissorToArea();
+  GlEffectContext context(s, vx, vy, vw, vh);
+  RenderTexture current{vw, vh, static_cast<unsigned>(target + 1)};
+  for (size_t i = 0; i < effects.size(); ++i) {
+    bool last = i + 1 == effects.size();
+    RenderTexture next{vw, vh, 0};
+    if (!last) {
+      int t = s.AcquireTarget(vw, vh, false);
+      next.id = t < 0 ? 0 : static_cast<unsigned>(t + 1);
+    }
+    World::Guard("OnRenderImage", [&] { effects[i]->OnRenderImage(context, &current, last ? nullptr : &next); });
+    if (!last && next.id) current = next;
+  }
+  // An effect that drew nothing to the screen still leaves the picture there.
+  if (!context.FinalDrawn()) context.Blit(&current, nullptr, nullptr);
+  s.ReleaseAllTargets();
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_Stats.drawCalls += static_cast<int>(effects.size());
+}
+
+void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Renderer*>& visible, float aspect) {
+  GlState& s = *m_State;
+  EnvironmentLook env = RenderSettings::Current(world);
+
+  Matrix4 proj = camera.ProjectionMatrix();
+  if (std::fabs(camera.Aspect() - aspect) > 1e-4f) {
+    // The viewport was rounded to whole pixels: keep the picture undistorted.
+    proj = camera.Orthographic()
+               ? proj
+               : glm::perspectiveLH_NO(camera.FieldOfView() * math::Deg2Rad, aspect, camera.NearClipPlane(),
+                                       camera.FarClipPlane());
+  }
+  Matrix4 view = camera.WorldToCameraMatrix();
+  Matrix4 vp = proj * view;
+  Vector3 eye = camera.GetTransform().Position();
+
+  DepthMask(GL_TRUE);
+  ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  switch (camera.ClearFlags()) {
+    case CameraClearFlags::Skybox: {
+      Clear(GL_DEPTH_BUFFER_BIT);
+      Disable(GL_DEPTH_TEST);
+      Disable(GL_CULL_FACE);
+      GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+      s.sky.Use();
+      s.sky.Set("uInverseViewProj", glm::inverse(vp));
+      s.sky.Set("uTop", env.skyTop);
+      s.sky.Set("uHorizon", env.skyHorizon);
+      s.sky.Set("uBottom", env.skyBottom);
+      s.DrawFullScreen();
+      ++m_Stats.drawCalls;
+      break;
+    }
+    case CameraClearFlags::SolidColor: {
+      Vector4 c = camera.BackgroundColor();
+      ClearColor(c.r, c.g, c.b, c.a);
+      Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::Depth:
+      Clear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+
+  // Lights: the strongest directional one and the four point lights nearest the camera.
+  Light* sun = nullptr;
+  std::vector<Light*> points;
+  for (Light* l : Light::AllLights(world)) {
+    if (l->Type() == LightType::Directional) {
+      if (!sun || l->Intensity() > sun->Intensity()) sun = l;
+    } else if (l->Intensity() > 0 && l->Range() > 0) {
+      points.push_back(l);
+    }
+  }
+  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+    return math::Distance(a->GetTransform().Position(), eye) < math::Distance(b->GetTransform().Position(), eye);
+  });
+  if (points.size() > 4) points.resize(4);
+  Vector4 pointPos[4] = {}, pointColor[4] = {};
+  for (size_t i = 0; i < points.size(); ++i) {
+    pointPos[i] = Vector4(points[i]->GetTransform().Position(), points[i]->Range());
+    pointColor[i] = Vector4(Vector3(points[i]->Color()) * points[i]->Intensity(), 1.0f);
+  }
+  float fogMode = !env.fog ? 0.0f
+                  : env.fogMode == FogMode::Linear ? 1.0f
+                  : env.fogMode == FogMode::Exponential ? 2.0f
+                                                        : 3.0f;
+
+  // Gather and sort what to draw.
+  std::vector<DrawItem> opaque, transparent;
+  for (Renderer* r : visible) {
+    if (r->IsDestroyed() || !r->IsActiveAndEnabled()) continue;
+    DrawItem item;
+    item.renderer = r;
+    item.order = r->SortingOrder();
+    auto shared = r->SharedMaterial();
+    item.material = shared.get();
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+      item.mesh = mr->GetMesh();
+      if (!item.mesh || !item.material) continue;
+      item.model = r->GetTransform().LocalToWorldMatrix();
+      item.distance = math::Distance(Vector3(item.model[3]), eye);
+    } else if (auto* cs = dynamic_cast<ContactShadow*>(r)) {
+      const auto& p = cs->Current();
+      if (!p.visible || !item.material) continue;
+      item.kind = DrawItem::Kind::Shadow;
+      item.mesh = &UnitQuadXZ();
+      item.model = glm::translate(Matrix4(1.0f), p.center) * glm::mat4_cast(math::Euler(0, p.yaw, 0)) *
+                   glm::scale(Matrix4(1.0f), Vector3(p.size.x, 1.0f, p.size.y));
+      item.distance = math::Distance(p.center, eye);
+    } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+      if (ps->ParticleCount() == 0 || !item.material) continue;
+      item.kind = DrawItem::Kind::Particles;
+      item.distance = math::Distance(ps->GetTransform().Position(), eye);
+    } else {
+      continue;
+    }
+    item.queue = item.material->RenderQueue();
+    (item.queue < 2500 ? opaque : transparent).push_back(item);
+  }
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.material != b.material) return a.material < b.material;
+    return a.distance < b.distance;
+  });
+  std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.queue != b.queue) return a.queue < b.queue;
+    return a.distance > b.distance;
+  });
+
+  Enable(GL_DEPTH_TEST);
+  DepthFunc(GL_LEQUAL);
+  FrontFace(GL_CW);  // our fronts wind clockwise on screen
+  CullFace(GL_BACK);
+
+  s.mesh.Use();
+  s.mesh.Set("uViewProj", vp);
+  s.mesh.Set("uEye", eye);
+  s.mesh.Set("uAmbient", Vector3(env.ambient));
+  s.mesh.Set("uSunDirection", sun ? -sun->GetTransform().Forward() : Vector3(0, 1, 0));
+  s.mesh.Set("uSunColor", sun ? Vector3(sun->Color()) * sun->Intensity() : Vector3(0));
+  s.mesh.Set("uPointCount", static_cast<int>(points.size()));
+  s.mesh.SetArray("uPointPosition", pointPos, 4);
+  s.mesh.SetArray("uPointColor", pointColor, 4);
+  s.mesh.Set("uFogColor", env.fogColor);
+  s.mesh.Set("uFog", Vector4(fogMode, env.fogStart, env.fogEnd, env.fogDensity));
+  s.mesh.Set("uMainTex", 0);
+
+  auto bindTexture = [&](const Material& m) {
+    ActiveTexture(GL_TEXTURE0);
+    auto tex = m.MainTexture();
+    BindTexture(GL_TEXTURE_2D, tex ? s.cache.Get(*tex, s.frame) : s.whiteTexture);
+  };
+
+  auto drawMesh = [&](const DrawItem& it) {
+    const GpuMesh* g = s.cache.Get(*it.mesh, s.frame);
+    if (!g || g->indexCount == 0) return;
+    const Material& m = *it.material;
+    GlState::SetBlend(static_cast<int>(m.Blend()));
+    if (it.kind == DrawItem::Kind::Shadow) {
+      Enable(GL_POLYGON_OFFSET_FILL);
+      PolygonOffset(-1.0f, -1.0f);
+    }
+    s.mesh.Set("uModel", it.model);
+    s.mesh.Set("uNormalMatrix", glm::transpose(glm::inverse(it.model)));
+    Vector4 color = m.Color();
+    if (it.kind == DrawItem::Kind::Shadow)
+      color.a *= static_cast<ContactShadow*>(it.renderer)->Current().alpha;
+    s.mesh.Set("uColor", color);
+    s.mesh.Set("uEmission", m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Vector4(0));
+    s.mesh.Set("uGloss", m.GetFloat("_Glossiness"));
+    s.mesh.Set("uLit", IsLit(m) ? 1 : 0);
+    Vector2 sc = m.MainTextureScale(), off = m.MainTextureOffset();
+    s.mesh.Set("uMainTexST", Vector4(sc.x, sc.y, off.x, off.y));
+    bindTexture(m);
+    if (m.GetFloat("_TwoSided") == 0.0f && it.kind == DrawItem::Kind::Mesh) Enable(GL_CULL_FACE);
+    else Disable(GL_CULL_FACE);
+    BindVertexArray(g->vao);
+    DrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    BindVertexArray(0);
+    if (it.kind == DrawItem::Kind::Shadow) Disable(GL_POLYGON_OFFSET_FILL);
+    ++m_Stats.drawCalls;
+    m_Stats.triangles += g->indexCount / 3;
+  };
+
+  std::vector<Billboard> billboards;
+  std::vector<GpuVertex> verts;
+  Vector3 right = camera.GetTransform().Right(), up = camera.GetTransform().Up();
+  auto drawParticles = [&](const DrawItem& it) {
+    auto* ps = static_cast<ParticleSystem*>(it.renderer);
+    billboards.clear();
+    ps->CollectBillboards(billboards);
+    const Material& m = *it.material;
+    if (m.Blend() == BlendMode::Alpha)
+      std::sort(billboards.begin(), billboards.end(), [&](const Billboard& a, const Billboard& b) {
+        return math::SqrMagnitude(a.position - eye) > math::SqrMagnitude(b.position - eye);
+      });
+    verts.clear();
+    verts.reserve(billboards.size() * 6);
+    for (const auto& b : billboards) {
+      float c = std::cos(b.rotation * math::Deg2Rad), sn = std::sin(b.rotation * math::Deg2Rad);
+      Vector3 rx = (right * c + up * sn) * (b.size * 0.5f), ry = (up * c - right * sn) * (b.size * 0.5f);
+      GpuVertex q[4];
+      const Vector2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+      const Vector3 p[4] = {b.position - rx - ry, b.position - rx + ry, b.position + rx + ry, b.position + rx - ry};
+      for (int k = 0; k < 4; ++k) {
+        q[k].position = p[k];
+        q[k].uv = uv[k];
+        q[k].color = b.color;
+      }
+      for (int k : {0, 1, 2, 0, 2, 3}) verts.push_back(q[k]);
+    }
+    s.billboard.Use();
+    s.billboard.Set("uViewProj", vp);
+    s.billboard.Set("uColor", m.Color());
+    Vector2 sc = m.MainTextureScale(), off = m.MainTextureOffset();
+    s.billboard.Set("uMainTexST", Vector4(sc.x, sc.y, off.x, off.y));
+    s.billboard.Set("uMainTex", 0);
+    bindTexture(m);
+    GlState::SetBlend(static_cast<int>(m.Blend() == BlendMode::Opaque ? BlendMode::Alpha : m.Blend()));
+    Disable(GL_CULL_FACE);
+    s.stream.DrawTriangles(verts);
+    s.mesh.Use();
+    ++m_Stats.drawCalls;
+    m_Stats.particles += static_cast<int>(billboards.size());
+  };
+
+  for (const auto& it : opaque) drawMesh(it);
+  for (const auto& it : transparent) {
+    if (it.kind == DrawItem::Kind::Particles) drawParticles(it);
+    else drawMesh(it);
+  }
+  GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+  Disable(GL_CULL_FACE);
+  Disable(GL_DEPTH_TEST);
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels(int w, int h) const {
+  std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL reads bottom row first; images want the top first.
+  std::vector<uint8_t> out(rows.size());
+  size_t stride = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(rows.data() + static_cast<size_t>(h - 1 - y) * stride, stride, out.data() + static_cast<size_t>(y) * stride);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// Draws a world with OpenGL: every camera by depth (sky, opaque meshes, contact shadows, transparent
+// meshes and particles, then its image effects), the UI canvases, the full-screen fades. Needs a
+// current context with the entry points loaded; the window back-end owns both.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/screen.h"
+#include "engine/render/image_effect.h"
+
+namespace engine {
+
+class World;
+class CullingSystem;
+class Camera;
+class UiPainter;
+struct GlState;
+
+class GlRenderer {
+ public:
+  struct Stats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int particles = 0;
+    int uiElements = 0;
+    int cameras = 0;
+  };
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  /// Builds the programs and buffers. False with the reason when the driver refuses one.
+  bool Init(const std::string& defaultFontPath, std::string* error);
+  /// Draws the frame into the default framebuffer of `drawableWidth` x `drawableHeight` pixels.
+  void DrawFrame(World& world, CullingSystem& culling, int drawableWidth, int drawableHeight);
+  const Stats& LastStats() const { return m_Stats; }
+
+  /// Reads the default framebuffer (top row first, RGBA8).
+  std::vector<uint8_t> ReadPixels(int width, int height) const;
+
+ private:
+  void DrawCamera(World& world, Camera& camera, const std::vector<class Renderer*>& visible, int drawableHeight);
+  void DrawScene(World& world, Camera& camera, const std::vector<class Renderer*>& visible, float aspect);
+
+  std::unique_ptr<GlState> m_State;
+  std::unique_ptr<UiPainter> m_Ui;
+  Stats m_Stats;
+  int64_t m_Frame = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,252 @@
+#include "engine/render/gl/gl_shaders.h"
+
+namespace engine::shaders {
+
+const char* kMeshVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform vec4 uMainTexST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(uNormalMatrix) * aNormal;
+  vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform int uLit;
+uniform vec3 uAmbient;
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;
+uniform int uPointCount;
+uniform vec4 uPointPosition[4];  // xyz, range
+uniform vec4 uPointColor[4];     // rgb * intensity
+uniform vec3 uEye;
+uniform float uGloss;
+uniform vec4 uFogColor;
+uniform vec4 uFog;  // mode (0 off, 1 linear, 2 exp, 3 exp2), start, end, density
+out vec4 fragColor;
+float FogFactor(float d) {
+  if (uFog.x < 0.5) return 1.0;
+  if (uFog.x < 1.5) return clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0);
+  if (uFog.x < 2.5) return clamp(exp(-uFog.w * d), 0.0, 1.0);
+  float k = uFog.w * d;
+  return clamp(exp(-k * k), 0.0, 1.0);
+}
+void main() {
+  vec4 albedo = texture(uMainTex, vUV) * uColor * vColor;
+  vec3 color = albedo.rgb;
+  if (uLit != 0) {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uEye - vWorld);
+    vec3 light = uAmbient;
+    float ndl = max(dot(n, uSunDirection), 0.0);
+    light += uSunColor * ndl;
+    vec3 spec = vec3(0.0);
+    if (uGloss > 0.0 && ndl > 0.0) {
+      vec3 h = normalize(uSunDirection + v);
+      spec += uSunColor * pow(max(dot(n, h), 0.0), 8.0 + uGloss * 120.0) * uGloss;
+    }
+    for (int i = 0; i < 4; ++i) {
+      if (i >= uPointCount) break;
+      vec3 toLight = uPointPosition[i].xyz - vWorld;
+      float dist = length(toLight);
+      float range = max(uPointPosition[i].w, 0.0001);
+      float fall = clamp(1.0 - dist / range, 0.0, 1.0);
+      light += uPointColor[i].rgb * max(dot(n, toLight / max(dist, 0.0001)), 0.0) * fall * fall;
+    }
+    color = color * light + spec;
+  }
+  color += uEmission.rgb;
+  float fog = FogFactor(length(uEye - vWorld));
+  color = mix(uFogColor.rgb, color, fog);
+  fragColor = vec4(color, albedo.a);
+}
+)";
+
+const char* kBillboardVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec4 uMainTexST;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kBillboardFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(uMainTex, vUV) * vColor * uColor;
+}
+)";
+
+const char* kSkyVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+in vec4 aColor;
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
+void main() {
+  vec4 farPoint = uInverseViewProj * vec4(aPosition.xy, 1.0, 1.0);
+  vec4 nearPoint = uInverseViewProj * vec4(aPosition.xy, -1.0, 1.0);
+  vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  gl_Position = vec4(aPosition.xy, 0.999999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 vDirection;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
+out vec4 fragColor;
+void main() {
+  float y = normalize(vDirection).y;
+  vec4 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
+  fragColor = vec4(c.rgb, 1.0);
+}
+)";
+
+const char* kScreenVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+in vec4 aColor;
+out vec2 vUV;
+void main() {
+  vUV = aUV;
+  gl_Position = vec4(aPosition.xy, 0.0, 1.0);
+}
+)";
+
+const char* kBlitFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uMainTex, vUV).rgb, 1.0); }
+)";
+
+// Samples along the line towards the centre; the blend grows with the distance from it.
+const char* kRadialBlurFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+uniform float _BlurStrength;
+uniform float _BlurWidth;
+uniform vec4 _Center;
+out vec4 fragColor;
+void main() {
+  vec2 dir = _Center.xy - vUV;
+  float dist = length(dir);
+  dir = dist > 0.0001 ? dir / dist : vec2(0.0);
+  vec4 original = texture(uMainTex, vUV);
+  vec4 sum = original;
+  sum += texture(uMainTex, vUV + dir * -0.08 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * -0.05 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * -0.03 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * -0.02 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * -0.01 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * 0.01 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * 0.02 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * 0.03 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * 0.05 * _BlurWidth);
+  sum += texture(uMainTex, vUV + dir * 0.08 * _BlurWidth);
+  sum /= 11.0;
+  float t = clamp(dist * _BlurStrength, 0.0, 1.0);
+  fragColor = vec4(mix(original, sum, t).rgb, 1.0);
+}
+)";
+
+const char* kUiVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+in vec4 aColor;
+uniform mat4 uCanvasToClip;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uCanvasToClip * vec4(aPosition.xy, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform int uAlphaOnly;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uMainTex, vUV);
+  if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.a);
+  fragColor = t * vColor;
+}
+)";
+
+// A skewed band of light that sweeps across the sprite while _MoveTime runs; a broad glow
+// (_LargeWidth) around a sharp core (_LittleWidth), both cut off at _Lengthlitandlar.
+const char* kFlowLightFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform vec4 _FlowlightColor;
+uniform float _Power;
+uniform float _MoveSpeed;
+uniform float _LargeWidth;
+uniform float _LittleWidth;
+uniform float _SkewRadio;
+uniform float _Lengthlitandlar;
+uniform float _MoveTime;
+uniform float _WidthRate;
+uniform float _HeightRate;
+uniform float _XOffset;
+uniform float _YOffset;
+out vec4 fragColor;
+void main() {
+  vec4 base = texture(uMainTex, vUV) * vColor;
+  vec2 local = vec2((vUV.x - _XOffset) / max(_WidthRate, 0.0001), (vUV.y - _YOffset) / max(_HeightRate, 0.0001));
+  float span = 1.0 + 2.0 * _Lengthlitandlar + _SkewRadio;
+  float head = mod(_MoveTime * _MoveSpeed * 0.25, span) - _Lengthlitandlar;
+  float d = local.x + local.y * _SkewRadio - head;
+  float glow = 0.0;
+  if (abs(d) < _Lengthlitandlar) {
+    glow = exp(-d * d / max(_LargeWidth, 1e-6)) + exp(-d * d / max(_LittleWidth, 1e-7));
+  }
+  vec3 color = base.rgb + _FlowlightColor.rgb * _FlowlightColor.a * glow * _Power;
+  fragColor = vec4(color, base.a);
+}
+)";
+
+}  // namespace engine::shaders

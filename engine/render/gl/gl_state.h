@@ -1,0 +1,32 @@
+#pragma once
+// Shared GPU state of the GL renderer and the UI painter.
+#include <memory>
+#include <vector>
+
+#include "engine/render/gl/gl_resources.h"
+
+namespace engine {
+
+class Material;
+
+struct GlState {
+  GlProgram mesh, billboard, sky, blit, radialBlur, ui, flowLight;
+  GpuCache cache;
+  StreamBuffer stream;
+  std::vector<GlTarget> targets;  ///< off-screen pictures for image effects
+  std::vector<bool> targetInUse;
+  GLuint whiteTexture = 0;
+  int64_t frame = 0;
+
+  /// Sets every float and colour of the material that the bound program declares.
+  static void ApplyMaterialValues(GlProgram& program, const Material& material);
+  /// A free target of this size (made on demand); index into `targets`, -1 on failure.
+  int AcquireTarget(int width, int height, bool withDepth);
+  void ReleaseAllTargets();
+  /// Draws one triangle that covers the viewport; uv 0..1 across it.
+  void DrawFullScreen();
+  /// Sets blending and depth writes for a blend mode.
+  static void SetBlend(int blendMode);
+};
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/render/renderer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/object_loader.h"
+
+namespace engine {
+
+QUELLAR_REGISTER_COMPONENT(MeshFilter, "MeshFilter");
+QUELLAR_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer");
+
+std::shared_ptr<Material> Renderer::SharedMaterial() const { return m_Materials.empty() ? nullptr : m_Materials[0]; }
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  if (m_Materials.empty()) m_Materials.push_back(std::move(m));
+  else m_Materials[0] = std::move(m);
+  m_Instanced = false;
+}
+
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
+  m_Materials = std::move(m);
+  m_Instanced = false;
+}
+
+const std::vector<std::shared_ptr<Material>>& Renderer::Materials() {
+  if (!m_Instanced) {
+    for (auto& m : m_Materials)
+      if (m) m = m->Clone();
+    m_Instanced = true;
+  }
+  return m_Materials;
+}
+
+std::shared_ptr<Material> Renderer::GetMaterial() {
+  if (m_Materials.empty()) {
+    m_Materials.push_back(std::make_shared<Material>("Standard"));
+    m_Instanced = true;
+  }
+  return Materials()[0];
+}
+
+void Renderer::Deserialize(const nlohmann::json& data) {
+  m_SortingOrder = json::Int(data, "sortingOrder", m_SortingOrder);
+  m_CastShadows = json::Bool(data, "castShadows", m_CastShadows);
+  if (data.contains("materials") && data["materials"].is_array()) {
+    m_Materials.clear();
+    for (const auto& m : data["materials"]) m_Materials.push_back(Material::FromContent(m));
+  } else if (data.contains("material")) {
+    m_Materials = {Material::FromContent(data["material"])};
+  }
+  m_Instanced = false;
+  if (data.contains("enabled")) SetEnabled(json::Bool(data, "enabled", true));
+}
+
+void MeshFilter::Deserialize(const nlohmann::json& data) {
+  if (data.contains("mesh")) m_Mesh = Mesh::FromContent(data["mesh"]);
+}
+
+Mesh* MeshRenderer::GetMesh() const {
+  auto* f = GetGameObject()->GetComponent<MeshFilter>();
+  return f ? f->GetMesh().get() : nullptr;
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+  Mesh* m = GetMesh();
+  Bounds local = m ? m->LocalBounds() : Bounds();
+  return local.Transformed(GetTransform().LocalToWorldMatrix());
+}
+
+void MeshRenderer::Deserialize(const nlohmann::json& data) {
+  Renderer::Deserialize(data);
+  if (data.contains("mesh")) {
+    auto* f = GetGameObject()->GetComponent<MeshFilter>();
+    if (!f) f = GetGameObject()->AddComponent<MeshFilter>();
+    f->SetMesh(Mesh::FromContent(data["mesh"]));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// What makes an object visible: renderers with their materials, sorting order and world bounds.
+// Cameras cull them each frame (headless too) and tell the object when it starts or stops being seen.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/render/bounds.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+/// Implement beside a renderer on the same object to hear when any camera starts or stops seeing it.
+class VisibilityReceiver {
+ public:
+  virtual ~VisibilityReceiver() = default;
+  virtual void OnBecameVisible() {}
+  virtual void OnBecameInvisible() {}
+};
+
+class Renderer : public Component {
+ public:
+  /// The first shared material (nullptr when there is none).
+  std::shared_ptr<Material> SharedMaterial() const;
+  void SetSharedMaterial(std::shared_ptr<Material> m);
+  const std::vector<std::shared_ptr<Material>>& SharedMaterials() const { return m_Materials; }
+  void SetSharedMaterials(std::vector<std::shared_ptr<Material>> m);
+  /// The renderer's own copies: the first call clones the shared materials, so edits touch only it.
+  std::shared_ptr<Material> GetMaterial();
+  const std::vector<std::shared_ptr<Material>>& Materials();
+
+  int SortingOrder() const { return m_SortingOrder; }
+  void SetSortingOrder(int order) { m_SortingOrder = order; }
+  bool CastShadows() const { return m_CastShadows; }
+  void SetCastShadows(bool v) { m_CastShadows = v; }
+
+  /// Seen by at least one camera in the last culling pass.
+  bool IsVisible() const { return m_Visible; }
+  virtual Bounds WorldBounds() const = 0;
+
+  void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  friend class CullingSystem;
+  std::vector<std::shared_ptr<Material>> m_Materials;
+  bool m_Instanced = false;
+  int m_SortingOrder = 0;
+  bool m_CastShadows = true;
+  bool m_Visible = false;
+  bool m_SeenThisPass = false;
+};
+
+class MeshFilter : public Component {
+ public:
+  const std::shared_ptr<Mesh>& GetMesh() const { return m_Mesh; }
+  void SetMesh(std::shared_ptr<Mesh> mesh) { m_Mesh = std::move(mesh); }
+  /// "mesh": a primitive name, a primitive object or an .obj path (see Mesh::FromContent).
+  void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  std::shared_ptr<Mesh> m_Mesh;
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  /// The mesh of the MeshFilter on the same object, or nullptr.
+  Mesh* GetMesh() const;
+  Bounds WorldBounds() const override;
+  /// Also accepts "mesh" so that one component can stand for both in content.
+  void Deserialize(const nlohmann::json& data) override;
+};
+
+}  // namespace engine
