@@ -64,7 +64,8 @@ class ProcedureOwner {
   template <typename T>
   void SetData(const std::string& name, T value) {
     if constexpr (std::is_enum_v<T>) m_Data[name] = static_cast<int>(value);
-    else if constexpr (std::is_convertible_v<T, const char*>) m_Data[name] = std::string(value);
+    else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+      m_Data[name] = value ? std::string(value) : std::string();
     else m_Data[name] = std::move(value);
   }
   /// Throws engine::KeyNotFoundException when missing, engine::InvalidCastException for another type.

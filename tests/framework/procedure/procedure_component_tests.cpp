@@ -209,12 +209,14 @@ TEST_F(ProcedureMachine, ProcedureDataIsTyped) {
   o.SetData("Flag", true);
   o.SetData("Name", "text");  // a literal is kept as std::string
   o.SetData("GameMode", Mode::Other);
+  o.SetData("Null", static_cast<const char*>(nullptr));
   EXPECT_EQ(o.GetData<int>("NextSceneId"), 2);
   EXPECT_EQ(o.GetData<float>("chooseZXAngle"), 12.5f);
   EXPECT_TRUE(o.GetData<bool>("Flag"));
   EXPECT_EQ(o.GetData<std::string>("Name"), "text");
   EXPECT_EQ(o.GetData<Mode>("GameMode"), Mode::Other);
   EXPECT_EQ(o.GetData<int>("GameMode"), 3);  // enums are ints underneath
+  EXPECT_EQ(o.GetData<std::string>("Null"), "");
 
   struct Case {
     const char* name;
