@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
 #include "framework/datanode/data_node_component.h"
+#include "framework/setting/setting_component.h"
 #include "game/native/desktop_native_service.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
@@ -68,7 +69,11 @@ void SDKComponent::SetBridge(std::shared_ptr<NativeBridge> bridge) {
 void SDKComponent::Awake() {
   framework::ServiceComponent::Awake();
   if (!m_Bridge) m_Bridge = s_DefaultBridge;
-  if (!m_Bridge) m_Bridge = std::make_shared<DesktopNativeService>(DesktopNativeService::OptionsForSaveFolder({}));
+  if (!m_Bridge) {
+    // Nobody chose a service: the desktop one, recording next to the saved settings.
+    m_Bridge = std::make_shared<DesktopNativeService>(
+        DesktopNativeService::OptionsForSaveFolder(framework::SettingComponent::SaveDirectory()));
+  }
 }
 
 void SDKComponent::Start() {

@@ -87,7 +87,7 @@ class SDKComponent : public framework::ServiceComponent {
   static constexpr const char* JavaClassName = "com.trovik.service.JniService";
 
   /// The bridge of every component that was not given its own (the app sets it before the start
-  /// scene loads). Without one, the component makes a headless desktop service.
+  /// scene loads). Without one, the component makes a desktop service recording in the save folder.
   static void SetDefaultBridge(std::shared_ptr<NativeBridge> bridge);
   static std::shared_ptr<NativeBridge> DefaultBridge();
   /// Uses `bridge` from now on (the native object is created again on the next call).
