@@ -1,6 +1,9 @@
 # Warning flags for one target; warnings become errors with QUELLAR_WERROR (set when CI=true).
 function(quellar_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  endif()
   if(QUELLAR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
