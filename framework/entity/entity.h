@@ -1,11 +1,13 @@
 #pragma once
 // The framework's record of one shown entity, kept on the entity's root object beside its logic.
+#include <memory>
 #include <string>
 
 #include "engine/core/component.h"
 
 namespace framework {
 
+class EntityComponent;
 class EntityGroup;
 class EntityLogic;
 
@@ -20,6 +22,9 @@ class Entity : public engine::Component {
   /// The parent entity while attached, else null.
   Entity* ParentEntity() const { return m_Parent; }
 
+  /// Tells the entity component when the object is destroyed behind its back.
+  void OnDestroy() override;
+
  private:
   friend class EntityComponent;
   int m_Id = 0;
@@ -28,6 +33,8 @@ class Entity : public engine::Component {
   EntityGroup* m_Group = nullptr;
   EntityLogic* m_Logic = nullptr;
   Entity* m_Parent = nullptr;
+  EntityComponent* m_Owner = nullptr;
+  std::weak_ptr<int> m_OwnerAlive;
 };
 
 }  // namespace framework

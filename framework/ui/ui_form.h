@@ -8,6 +8,7 @@
 
 namespace framework {
 
+class UIComponent;
 class UIFormLogic;
 class UIGroup;
 
@@ -26,6 +27,9 @@ class UIForm : public engine::Component {
   /// Root node of the layout this instance was built from, or null.
   const nlohmann::json* Layout() const { return m_Layout.get(); }
 
+  /// Tells the UI component when the object is destroyed behind its back.
+  void OnDestroy() override;
+
  private:
   friend class UIComponent;
   friend class UIGroup;
@@ -37,6 +41,8 @@ class UIForm : public engine::Component {
   bool m_PauseCoveredUIForm = false;
   UIFormLogic* m_Logic = nullptr;
   std::shared_ptr<const nlohmann::json> m_Layout;
+  UIComponent* m_Owner = nullptr;
+  std::weak_ptr<int> m_OwnerAlive;
 };
 
 }  // namespace framework

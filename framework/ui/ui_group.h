@@ -53,12 +53,15 @@ class UIGroup {
   void Remove(UIForm* form);
   void MoveToTop(UIForm* form);
   void Refresh();
+  void Refresh(bool allDepths);
   Info* Find(const UIForm* form);
   const Info* Find(const UIForm* form) const;
 
   std::string m_Name;
   int m_Depth = 0;
   bool m_Pause = false;
+  bool m_Refreshing = false;
+  bool m_RefreshAgain = false;
   std::vector<Info> m_Forms;  // front() is the top
   UIGroupHelperBase* m_Helper = nullptr;
   engine::GameObject* m_Object = nullptr;

@@ -1,0 +1,528 @@
+#include "framework/sound/sound_component.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scene/component_registry.h"
+#include "engine/scene/object_loader.h"
+#include "framework/resource/resource_component.h"
+#include "framework/resource/service_events.h"
+
+namespace framework {
+
+QUELLAR_REGISTER_COMPONENT(SoundComponent, "SoundComponent");
+
+using engine::Log;
+
+namespace {
+/// Put on an object a sound follows; flips the shared flag when the object goes away.
+class SoundBinding : public engine::Component {
+ public:
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  void OnDestroy() override { *alive = false; }
+};
+
+std::shared_ptr<bool> BindingFlag(engine::GameObject* object) {
+  if (!object) return nullptr;
+  auto* b = object->GetComponent<SoundBinding>();
+  if (!b) b = object->AddComponent<SoundBinding>();
+  return b->alive;
+}
+
+bool Alive(const engine::GameObject* object, const std::shared_ptr<bool>& flag) {
+  return object && flag && *flag && !object->IsDestroyed();
+}
+}  // namespace
+
+const char* PlaySoundErrorCodeName(PlaySoundErrorCode code) {
+  switch (code) {
+    case PlaySoundErrorCode::Unknown: return "Unknown";
+    case PlaySoundErrorCode::SoundGroupNotExist: return "SoundGroupNotExist";
+    case PlaySoundErrorCode::SoundGroupHasNoAgent: return "SoundGroupHasNoAgent";
+    case PlaySoundErrorCode::LoadAssetFailure: return "LoadAssetFailure";
+    case PlaySoundErrorCode::IgnoredDueToLowPriority: return "IgnoredDueToLowPriority";
+    case PlaySoundErrorCode::SetSoundAssetFailure: return "SetSoundAssetFailure";
+  }
+  return "Unknown";
+}
+
+// ---------------------------------------------------------------- agents and groups
+
+float SoundAgent::EffectiveVolume() const {
+  if (!m_Group || m_Group->Mute() || m_Mute) return 0.0f;
+  return std::clamp(m_Group->Volume() * m_Volume * m_Fade, 0.0f, 1.0f);
+}
+
+void SoundGroup::SetMute(bool mute) {
+  m_Mute = mute;
+  ApplyVolumes();
+}
+
+void SoundGroup::SetVolume(float volume) {
+  m_Volume = std::clamp(volume, 0.0f, 1.0f);
+  ApplyVolumes();
+}
+
+void SoundGroup::ApplyVolumes() {
+  if (!m_Owner) return;
+  for (auto& a : m_Agents)
+    if (a->m_SerialId) m_Owner->ApplyVolume(*a);
+}
+
+int SoundGroup::PlayingCount() const {
+  int n = 0;
+  for (auto& a : m_Agents)
+    if (a->m_SerialId) ++n;
+  return n;
+}
+
+void SoundGroup::StopAllLoadedSounds(float fadeOutSeconds) {
+  if (!m_Owner) return;
+  for (auto& a : m_Agents)
+    if (a->m_SerialId) m_Owner->StopSound(a->m_SerialId, fadeOutSeconds);
+}
+
+// ---------------------------------------------------------------- component
+
+SoundComponent::SoundComponent() = default;
+SoundComponent::~SoundComponent() = default;
+
+double SoundComponent::ClockNow() const { return GetWorld() ? GetWorld()->GetClock().Now() : 0.0; }
+int64_t SoundComponent::FrameNow() const { return GetWorld() ? GetWorld()->GetTime().frameCount : 0; }
+
+void SoundComponent::Deserialize(const nlohmann::json& data) {
+  if (!data.contains("groups") || !data["groups"].is_array()) return;
+  for (const auto& g : data["groups"])
+    AddSoundGroup(engine::json::String(g, "name"), engine::json::Int(g, "agentCount", 1),
+                  engine::json::Bool(g, "avoidBeingReplacedBySamePriority", false), engine::json::Bool(g, "mute", false),
+                  engine::json::Float(g, "volume", 1.0f));
+}
+
+engine::AudioBackend* SoundComponent::Backend() {
+  if (!m_Backend && GetWorld()) m_Backend = GetWorld()->GetSystem<engine::AudioBackend>();
+  if (!m_Backend) {
+    if (!m_FallbackBackend) {
+      m_FallbackBackend = std::make_unique<engine::NullAudioBackend>();
+      Log::Info("No audio back-end is installed: sounds are tracked but not heard.");
+    }
+    return m_FallbackBackend.get();
+  }
+  return m_Backend;
+}
+
+bool SoundComponent::AddSoundGroup(const std::string& soundGroupName, int soundAgentCount,
+                                   bool avoidBeingReplacedBySamePriority, bool soundGroupMute, float soundGroupVolume) {
+  if (soundGroupName.empty()) {
+    Log::Error("Sound group name is invalid.");
+    return false;
+  }
+  if (HasSoundGroup(soundGroupName)) {
+    Log::Warning("Sound group '{0}' already exists.", soundGroupName);
+    return false;
+  }
+  if (soundAgentCount < 1) {
+    Log::Error("Sound group '{0}' needs at least one agent.", soundGroupName);
+    return false;
+  }
+  auto group = std::make_unique<SoundGroup>();
+  group->m_Owner = this;
+  group->m_Name = soundGroupName;
+  group->m_AvoidSamePriority = avoidBeingReplacedBySamePriority;
+  group->m_Mute = soundGroupMute;
+  group->m_Volume = std::clamp(soundGroupVolume, 0.0f, 1.0f);
+  for (int i = 0; i < soundAgentCount; ++i) {
+    auto agent = std::make_unique<SoundAgent>();
+    agent->m_Group = group.get();
+    group->m_Agents.push_back(std::move(agent));
+  }
+  m_Groups.push_back(std::move(group));
+  return true;
+}
+
+SoundGroup* SoundComponent::GetSoundGroup(const std::string& soundGroupName) const {
+  for (auto& g : m_Groups)
+    if (g->Name() == soundGroupName) return g.get();
+  return nullptr;
+}
+
+std::vector<SoundGroup*> SoundComponent::GetAllSoundGroups() const {
+  std::vector<SoundGroup*> out;
+  for (auto& g : m_Groups) out.push_back(g.get());
+  return out;
+}
+
+std::vector<int> SoundComponent::GetAllLoadingSoundSerialIds() const {
+  std::vector<int> out;
+  for (auto& [id, p] : m_Loading) out.push_back(id);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+SoundAgent* SoundComponent::FindAgent(int serialId) const {
+  if (serialId == 0) return nullptr;
+  for (auto& g : m_Groups)
+    for (auto& a : g->m_Agents)
+      if (a->m_SerialId == serialId) return a.get();
+  return nullptr;
+}
+
+void SoundComponent::SetListener(engine::GameObject* listener) {
+  m_Listener = listener;
+  m_ListenerAlive = BindingFlag(listener);
+}
+
+// ---------------------------------------------------------------- play
+
+void SoundComponent::Fail(const Pending& p, PlaySoundErrorCode code, const std::string& error) {
+  Log::Warning("Play sound '{0}' failure ({1}): {2}", p.assetName, PlaySoundErrorCodeName(code), error);
+  RaiseEvent(this, std::make_shared<PlaySoundFailureEventArgs>(p.serialId, p.assetName, p.groupName, p.params, code,
+                                                               error, p.userData));
+}
+
+int SoundComponent::PlaySound(const std::string& soundAssetName, const std::string& soundGroupName, int priority,
+                              const PlaySoundParams& params, engine::GameObject* bindingObject, std::any userData) {
+  Pending p;
+  p.assetName = soundAssetName;
+  p.groupName = soundGroupName;
+  p.priority = priority;
+  p.params = params;
+  p.binding = bindingObject;
+  p.bindingAlive = BindingFlag(bindingObject);
+  p.userData = std::move(userData);
+  return Request(std::move(p));
+}
+
+int SoundComponent::PlaySoundAt(const std::string& soundAssetName, const std::string& soundGroupName, int priority,
+                                const PlaySoundParams& params, const engine::Vector3& worldPosition,
+                                std::any userData) {
+  Pending p;
+  p.assetName = soundAssetName;
+  p.groupName = soundGroupName;
+  p.priority = priority;
+  p.params = params;
+  p.hasPosition = true;
+  p.position = worldPosition;
+  p.userData = std::move(userData);
+  return Request(std::move(p));
+}
+
+int SoundComponent::Request(Pending p) {
+  p.serialId = ++m_Serial;
+  p.frame = FrameNow();
+  p.startTime = ClockNow();
+  if (!HasSoundGroup(p.groupName)) {
+    Fail(p, PlaySoundErrorCode::SoundGroupNotExist, "Sound group '" + p.groupName + "' is not exist.");
+    return p.serialId;
+  }
+  if (p.assetName.empty()) {
+    Fail(p, PlaySoundErrorCode::LoadAssetFailure, "Sound asset name is invalid.");
+    return p.serialId;
+  }
+  const int serialId = p.serialId;
+  const std::string asset = p.assetName;
+  const int priority = p.priority;
+  p.ready = m_Clips.count(asset) > 0;
+  const bool ready = p.ready;
+  m_Loading.emplace(serialId, std::move(p));
+  if (!ready) RequestClip(asset, priority);
+  return serialId;
+}
+
+void SoundComponent::RequestClip(const std::string& assetName, int priority) {
+  if (std::find(m_ClipsLoading.begin(), m_ClipsLoading.end(), assetName) != m_ClipsLoading.end()) return;
+  auto* resource = ServiceRegistry::Instance().Get<ResourceComponent>();
+  if (!resource) {
+    OnClipLoaded(assetName, "There is no resource component to load '" + assetName + "' with.");
+    return;
+  }
+  m_ClipsLoading.push_back(assetName);
+  std::weak_ptr<int> alive = m_Alive;
+  LoadAssetCallbacks callbacks;
+  callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
+    if (alive.expired()) return;
+    engine::AudioClipId clip = Backend()->LoadClip(name, asset->Bytes());
+    if (!clip) {
+      OnClipLoaded(name, "Can not decode sound asset '" + name + "'.");
+      return;
+    }
+    m_Clips[name] = clip;
+    OnClipLoaded(name, {});
+  };
+  callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
+                                    const std::any&) {
+    if (!alive.expired()) OnClipLoaded(name, error);
+  };
+  resource->LoadAsset(assetName, priority, std::move(callbacks));
+}
+
+void SoundComponent::OnClipLoaded(const std::string& assetName, const std::string& error) {
+  m_ClipsLoading.erase(std::remove(m_ClipsLoading.begin(), m_ClipsLoading.end(), assetName), m_ClipsLoading.end());
+  std::vector<int> ids;
+  for (auto& [id, p] : m_Loading)
+    if (p.assetName == assetName && !p.ready) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  for (int id : ids) {
+    auto it = m_Loading.find(id);
+    if (it == m_Loading.end()) continue;
+    Pending p = std::move(it->second);
+    m_Loading.erase(it);
+    if (!error.empty()) {
+      // A decode failure is the asset's fault, a read failure the load's.
+      bool decode = m_Clips.count(assetName) == 0 && error.rfind("Can not decode", 0) == 0;
+      Fail(p, decode ? PlaySoundErrorCode::SetSoundAssetFailure : PlaySoundErrorCode::LoadAssetFailure, error);
+    } else {
+      Start(p);
+    }
+  }
+}
+
+void SoundComponent::Start(Pending& p) {
+  SoundGroup* group = GetSoundGroup(p.groupName);
+  auto clipIt = m_Clips.find(p.assetName);
+  if (!group) {
+    Fail(p, PlaySoundErrorCode::SoundGroupNotExist, "Sound group '" + p.groupName + "' is not exist.");
+    return;
+  }
+  if (clipIt == m_Clips.end()) {
+    Fail(p, PlaySoundErrorCode::LoadAssetFailure, "Sound asset '" + p.assetName + "' is not loaded.");
+    return;
+  }
+  engine::AudioBackend* backend = Backend();
+
+  // A free agent; else one fading out to stop; else the lowest priority (oldest first) that may be replaced.
+  SoundAgent* chosen = nullptr;
+  for (auto& a : group->m_Agents)
+    if (!a->m_SerialId) {
+      chosen = a.get();
+      break;
+    }
+  if (!chosen)
+    for (auto& a : group->m_Agents)
+      if (a->m_FadeEnd == SoundAgent::FadeEnd::Stop) {
+        chosen = a.get();
+        break;
+      }
+  if (!chosen) {
+    SoundAgent* lowest = nullptr;
+    for (auto& a : group->m_Agents)
+      if (!lowest || a->m_Priority < lowest->m_Priority ||
+          (a->m_Priority == lowest->m_Priority && a->m_StartOrder < lowest->m_StartOrder))
+        lowest = a.get();
+    const int newPriority = p.params.priority;
+    if (lowest && (lowest->m_Priority < newPriority ||
+                   (lowest->m_Priority == newPriority && !group->AvoidBeingReplacedBySamePriority())))
+      chosen = lowest;
+  }
+  if (!chosen) {
+    Fail(p, PlaySoundErrorCode::IgnoredDueToLowPriority,
+         "Every agent of sound group '" + p.groupName + "' plays a sound of higher priority.");
+    return;
+  }
+  if (chosen->m_SerialId) ResetAgent(*chosen, true);
+
+  SoundAgent& a = *chosen;
+  a.m_SerialId = p.serialId;
+  a.m_AssetName = p.assetName;
+  a.m_Priority = p.params.priority;
+  a.m_Mute = p.params.muteInSoundGroup;
+  a.m_Volume = std::clamp(p.params.volumeInSoundGroup, 0.0f, 1.0f);
+  a.m_Loop = p.params.loop;
+  a.m_Paused = false;
+  a.m_StartOrder = ++m_StartOrder;
+  a.m_Binding = p.binding;
+  a.m_BindingAlive = p.bindingAlive;
+  a.m_Position = p.hasPosition ? p.position : engine::Vector3(0.0f);
+  if (Alive(a.m_Binding, a.m_BindingAlive)) a.m_Position = a.m_Binding->GetTransform().Position();
+  a.m_Fade = 1.0f;
+  a.m_FadeEnd = SoundAgent::FadeEnd::None;
+  a.m_FadeDuration = 0.0f;
+  if (p.params.fadeInSeconds > 0.0f) {
+    a.m_Fade = 0.0f;
+    StartFade(a, 1.0f, p.params.fadeInSeconds, 0);
+  }
+
+  engine::AudioPlayParams play;
+  play.loop = a.m_Loop;
+  play.volume = a.EffectiveVolume();
+  play.pitch = p.params.pitch;
+  play.spatialBlend = std::clamp(p.params.spatialBlend, 0.0f, 1.0f);
+  play.position = a.m_Position;
+  play.maxDistance = p.params.maxDistance;
+  play.startTime = std::max(0.0f, p.params.time);
+  a.m_Channel = backend->Play(clipIt->second, play);
+  if (!a.m_Channel) {
+    ResetAgent(a, false);
+    Fail(p, PlaySoundErrorCode::SetSoundAssetFailure, "The audio device can not play '" + p.assetName + "'.");
+    return;
+  }
+  float duration = static_cast<float>(ClockNow() - p.startTime);
+  RaiseEvent(this, std::make_shared<PlaySoundSuccessEventArgs>(p.serialId, p.assetName, p.groupName, duration, p.userData));
+}
+
+// ---------------------------------------------------------------- control
+
+void SoundComponent::ResetAgent(SoundAgent& agent, bool stopChannel) {
+  if (stopChannel && agent.m_Channel) Backend()->Stop(agent.m_Channel, 0.0f);
+  agent.m_SerialId = 0;
+  agent.m_Channel = 0;
+  agent.m_AssetName.clear();
+  agent.m_Priority = 0;
+  agent.m_Paused = false;
+  agent.m_Fade = 1.0f;
+  agent.m_FadeEnd = SoundAgent::FadeEnd::None;
+  agent.m_FadeDuration = 0.0f;
+  agent.m_Binding = nullptr;
+  agent.m_BindingAlive.reset();
+}
+
+void SoundComponent::ApplyVolume(SoundAgent& agent) {
+  if (agent.m_Channel) Backend()->SetVolume(agent.m_Channel, agent.EffectiveVolume());
+}
+
+void SoundComponent::StartFade(SoundAgent& agent, float to, float seconds, int fadeEnd) {
+  agent.m_FadeFrom = agent.m_Fade;
+  agent.m_FadeTo = to;
+  agent.m_FadeDuration = seconds;
+  agent.m_FadeElapsed = 0.0f;
+  agent.m_FadeEnd = static_cast<SoundAgent::FadeEnd>(fadeEnd);
+}
+
+bool SoundComponent::StopSound(int serialId, float fadeOutSeconds) {
+  if (auto it = m_Loading.find(serialId); it != m_Loading.end()) {
+    m_Loading.erase(it);
+    return true;
+  }
+  SoundAgent* agent = FindAgent(serialId);
+  if (!agent) return false;
+  if (fadeOutSeconds > 0.0f && !agent->m_Paused) {
+    StartFade(*agent, 0.0f, fadeOutSeconds, static_cast<int>(SoundAgent::FadeEnd::Stop));
+    return true;
+  }
+  ResetAgent(*agent, true);
+  return true;
+}
+
+void SoundComponent::StopAllLoadedSounds(float fadeOutSeconds) {
+  for (auto& g : m_Groups) g->StopAllLoadedSounds(fadeOutSeconds);
+}
+
+void SoundComponent::StopAllLoadingSounds() { m_Loading.clear(); }
+
+bool SoundComponent::PauseSound(int serialId, float fadeOutSeconds) {
+  SoundAgent* agent = FindAgent(serialId);
+  if (!agent || agent->m_Paused || agent->m_FadeEnd == SoundAgent::FadeEnd::Stop) return false;
+  if (fadeOutSeconds > 0.0f) {
+    StartFade(*agent, 0.0f, fadeOutSeconds, static_cast<int>(SoundAgent::FadeEnd::Pause));
+    return true;
+  }
+  agent->m_Paused = true;
+  agent->m_FadeEnd = SoundAgent::FadeEnd::None;
+  agent->m_FadeDuration = 0.0f;
+  Backend()->Pause(agent->m_Channel);
+  return true;
+}
+
+bool SoundComponent::ResumeSound(int serialId, float fadeInSeconds) {
+  SoundAgent* agent = FindAgent(serialId);
+  if (!agent) return false;
+  if (agent->m_FadeEnd == SoundAgent::FadeEnd::Pause) {
+    // Pausing was still fading: turn it around.
+    StartFade(*agent, 1.0f, std::max(fadeInSeconds, 0.0f), 0);
+    if (fadeInSeconds <= 0.0f) agent->m_Fade = 1.0f;
+    ApplyVolume(*agent);
+    return true;
+  }
+  if (!agent->m_Paused) return false;
+  agent->m_Paused = false;
+  if (fadeInSeconds > 0.0f) {
+    agent->m_Fade = 0.0f;
+    StartFade(*agent, 1.0f, fadeInSeconds, 0);
+  } else {
+    agent->m_Fade = 1.0f;
+  }
+  ApplyVolume(*agent);
+  Backend()->Resume(agent->m_Channel);
+  return true;
+}
+
+// ---------------------------------------------------------------- frame
+
+void SoundComponent::Update() {
+  engine::AudioBackend* backend = Backend();
+  const int64_t frame = FrameNow();
+  const float realDelta = GetWorld()->GetTime().unscaledDeltaTime;
+  if (m_FallbackBackend && backend == m_FallbackBackend.get()) m_FallbackBackend->Advance(realDelta);
+
+  std::vector<int> due;
+  for (auto& [id, p] : m_Loading)
+    if (p.ready && p.frame < frame) due.push_back(id);
+  if (!due.empty()) {
+    std::sort(due.begin(), due.end(), [&](int a, int b) {
+      int pa = m_Loading[a].priority, pb = m_Loading[b].priority;
+      return pa != pb ? pa > pb : a < b;
+    });
+    for (int id : due) {
+      auto it = m_Loading.find(id);
+      if (it == m_Loading.end()) continue;
+      Pending p = std::move(it->second);
+      m_Loading.erase(it);
+      Start(p);
+    }
+  }
+
+  if (Alive(m_Listener, m_ListenerAlive)) {
+    const engine::Transform& t = m_Listener->GetTransform();
+    backend->SetListener(t.Position(), t.Forward(), t.Up());
+  }
+
+  for (auto& g : m_Groups) {
+    for (auto& ap : g->m_Agents) {
+      SoundAgent& a = *ap;
+      if (!a.m_SerialId) continue;
+      if (!backend->IsPlaying(a.m_Channel)) {
+        ResetAgent(a, false);  // it ended
+        continue;
+      }
+      if (Alive(a.m_Binding, a.m_BindingAlive)) {
+        engine::Vector3 pos = a.m_Binding->GetTransform().Position();
+        if (pos != a.m_Position) {
+          a.m_Position = pos;
+          backend->SetPosition(a.m_Channel, pos);
+        }
+      }
+      if (a.m_FadeDuration > 0.0f || a.m_FadeEnd != SoundAgent::FadeEnd::None) {
+        a.m_FadeElapsed += realDelta;
+        float t = a.m_FadeDuration > 0.0f ? std::min(1.0f, a.m_FadeElapsed / a.m_FadeDuration) : 1.0f;
+        a.m_Fade = a.m_FadeFrom + (a.m_FadeTo - a.m_FadeFrom) * t;
+        ApplyVolume(a);
+        if (t >= 1.0f) {
+          auto end = a.m_FadeEnd;
+          a.m_FadeDuration = 0.0f;
+          a.m_FadeEnd = SoundAgent::FadeEnd::None;
+          if (end == SoundAgent::FadeEnd::Stop) {
+            ResetAgent(a, true);
+          } else if (end == SoundAgent::FadeEnd::Pause) {
+            a.m_Paused = true;
+            backend->Pause(a.m_Channel);
+          }
+        }
+      }
+    }
+  }
+}
+
+void SoundComponent::OnDestroy() {
+  engine::AudioBackend* backend = Backend();
+  for (auto& g : m_Groups)
+    for (auto& a : g->m_Agents)
+      if (a->m_SerialId) ResetAgent(*a, true);
+  for (auto& [name, clip] : m_Clips) backend->UnloadClip(clip);
+  m_Clips.clear();
+  m_Loading.clear();
+  m_Alive.reset();
+  ServiceComponent::OnDestroy();
+}
+
+}  // namespace framework
