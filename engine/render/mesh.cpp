@@ -340,7 +340,21 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& text, const std::string&
     }
   }
   if (m->indices.empty()) return fail("no faces");
-  if (!anyNormal) m->RecalculateNormals();
+  if (!anyNormal) {
+    // No normals in the file: shade flat, each triangle with its own corners.
+    auto flat = std::make_shared<Mesh>(name);
+    for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+      const uint32_t c[3] = {m->indices[i], m->indices[i + 1], m->indices[i + 2]};
+      Vector3 n = math::Normalized(glm::cross(m->vertices[c[1]] - m->vertices[c[0]], m->vertices[c[2]] - m->vertices[c[0]]));
+      for (uint32_t k : c) {
+        flat->indices.push_back(static_cast<uint32_t>(flat->vertices.size()));
+        flat->vertices.push_back(m->vertices[k]);
+        flat->uv.push_back(m->uv[k]);
+        flat->normals.push_back(n);
+      }
+    }
+    m = flat;
+  }
   m->RecalculateBounds();
   return m;
 }

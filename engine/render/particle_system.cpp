@@ -154,7 +154,7 @@ void ParticleSystem::RunEmission(float from, float to, float dt) {
       if (at >= from && at < to) Emit(b.count);
     }
   m_RateAccumulator += static_cast<double>(std::max(0.0f, rateOverTime)) * dt;
-  auto n = static_cast<int>(std::floor(m_RateAccumulator + 1e-6));
+  auto n = static_cast<int>(std::floor(m_RateAccumulator + 1e-4));
   if (n > 0) {
     m_RateAccumulator -= n;
     Emit(n);

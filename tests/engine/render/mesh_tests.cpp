@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/bounds.h"
+#include "engine/render/gl/ui_painter.h"
+#include "engine/render/mesh.h"
+#include "engine/ui/image.h"
+
+using namespace engine;
+
+namespace {
+
+// Front faces wind clockwise seen from outside: cross(b - a, c - a) must agree with the normals and,
+// for closed convex shapes, point away from the middle.
+void ExpectOutwardWinding(const Mesh& m, bool convex) {
+  std::string why;
+  ASSERT_TRUE(m.Validate(&why)) << why;
+  // The mean of the corners lies strictly inside a convex solid.
+  Vector3 centre(0.0f);
+  for (const auto& v : m.vertices) centre += v;
+  centre /= static_cast<float>(std::max<size_t>(1, m.vertices.size()));
+  int wrong = 0, inward = 0;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    const Vector3 &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
+    Vector3 face = glm::cross(b - a, c - a);
+    if (glm::length(face) < 1e-9f) continue;
+    Vector3 n = m.normals[m.indices[i]] + m.normals[m.indices[i + 1]] + m.normals[m.indices[i + 2]];
+    if (glm::dot(face, n) <= 0) ++wrong;
+    if (convex && glm::dot(face, (a + b + c) / 3.0f - centre) <= 0) ++inward;
+  }
+  EXPECT_EQ(wrong, 0) << m.name << ": triangles against their normals";
+  EXPECT_EQ(inward, 0) << m.name << ": triangles facing inwards";
+}
+
+TEST(Mesh, PrimitivesFaceOutwards) {
+  ExpectOutwardWinding(*Mesh::Box({2, 1, 3}), true);
+  ExpectOutwardWinding(*Mesh::Sphere(1.5f, 16, 12), true);
+  ExpectOutwardWinding(*Mesh::Cylinder(0.5f, 2, 12), true);
+  ExpectOutwardWinding(*Mesh::Wedge({2, 1, 4}), true);
+  ExpectOutwardWinding(*Mesh::Torus(1, 0.25f, 16, 8), false);
+  ExpectOutwardWinding(*Mesh::Plane({4, 4}, 3, 2), false);
+  ExpectOutwardWinding(*Mesh::Quad({1, 1}), false);
+}
+
+TEST(Mesh, PrimitiveFacesPointWhereTheirCamerasLook) {
+  // A plane is seen from above, a quad from a camera looking along +z.
+  auto plane = Mesh::Plane({1, 1});
+  Vector3 a = plane->vertices[plane->indices[0]], b = plane->vertices[plane->indices[1]], c = plane->vertices[plane->indices[2]];
+  EXPECT_GT(glm::cross(b - a, c - a).y, 0);
+  auto quad = Mesh::Quad({1, 1});
+  a = quad->vertices[quad->indices[0]], b = quad->vertices[quad->indices[1]], c = quad->vertices[quad->indices[2]];
+  EXPECT_LT(glm::cross(b - a, c - a).z, 0);
+  // The ramp rises towards +z.
+  auto wedge = Mesh::Wedge({1, 1, 1});
+  float highestZ = -1;
+  for (const auto& v : wedge->vertices)
+    if (v.y > 0.49f) highestZ = std::max(highestZ, v.z);
+  EXPECT_FLOAT_EQ(highestZ, 0.5f);
+}
+
+TEST(Mesh, ObjFacesPolygonsAndMirroring) {
+  std::string error;
+  // A unit square in a right-handed file, counter-clockwise seen from +y, with a negative index.
+  auto m = Mesh::ParseObj(
+      "# square\nv 0 0 0\nv 0 0 -1\nv 1 0 -1\nv 1 0 0\nvt 0 0\nvt 1 1\nvn 0 1 0\nf 1/1/1 4/2/1 3/2/1 -3/1/1\n", "sq",
+      &error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(m->TriangleCount(), 2);
+  EXPECT_FLOAT_EQ(m->LocalBounds().Min().x, -1.0f) << "x is mirrored into the left-handed frame";
+  ExpectOutwardWinding(*m, false);
+  Vector3 a = m->vertices[m->indices[0]], b = m->vertices[m->indices[1]], c = m->vertices[m->indices[2]];
+  EXPECT_GT(glm::cross(b - a, c - a).y, 0) << "still faces up after the mirror";
+
+  struct Bad {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "line 3: vertex index out of range"},
+      {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2\n", "line 4: face with fewer than 3 corners"},
+      {"v 0 0\n", "line 1: bad vertex"},
+      {"v 0 0 0\nf 1/x 1 1\n", "line 2: bad face corner '1/x'"},
+      {"v 0 0 0\n", "line 1: no faces"},
+  };
+  for (const auto& c2 : bad) {
+    error.clear();
+    EXPECT_EQ(Mesh::ParseObj(c2.text, "bad", &error), nullptr);
+    EXPECT_EQ(error.substr(0, std::string(c2.message).size()), c2.message);
+  }
+}
+
+TEST(Mesh, ObjWithoutNormalsIsShadedFlatAndOutwards) {
+  std::string error;
+  auto cone = Mesh::LoadObj(std::string(QUELLAR_TEST_DATA_DIR) + "/../../../content/Assets/GameMain/Meshes/Demo/TrafficCone.obj", &error);
+  ASSERT_TRUE(cone) << error;
+  ExpectOutwardWinding(*cone, false);  // a cone on a wider plate is not convex
+  // Its tip faces up and out.
+  for (size_t i = 0; i < cone->indices.size(); i += 3) {
+    if (cone->vertices[cone->indices[i]].y > 0.99f) {
+      EXPECT_GT(cone->normals[cone->indices[i]].y, 0.2f);
+    }
+  }
+  EXPECT_EQ(cone->vertices.size(), cone->indices.size()) << "flat shading keeps no shared corners";
+}
+
+TEST(Bounds, TransformedBoxHoldsTheTurnedCorners) {
+  Bounds b(Vector3(0), Vector3(2, 2, 2));
+  Matrix4 m = glm::translate(Matrix4(1), Vector3(10, 0, 0)) * glm::rotate(Matrix4(1), 0.785398f, Vector3(0, 1, 0));
+  Bounds t = b.Transformed(m);
+  EXPECT_NEAR(t.center.x, 10, 1e-5f);
+  EXPECT_NEAR(t.extents.x, std::sqrt(2.0f), 1e-4f);
+  EXPECT_NEAR(t.extents.y, 1, 1e-5f);
+}
+
+// Shoelace area of the fan polygon of a radial fill.
+float Area(const std::vector<Vector2>& p) {
+  float a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vector2 &u = p[i], &v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return std::fabs(a) * 0.5f;
+}
+
+TEST(RadialFill, SweptAreaAndDirection) {
+  using M = Image::FillMethod;
+  struct Case {
+    const char* what;
+    M method;
+    int origin;
+    float amount;
+    bool clockwise;
+    float area;
+  } cases[] = {
+      {"360 empty", M::Radial360, 0, 0.0f, true, 0.0f},
+      {"360 an eighth", M::Radial360, 0, 0.125f, true, 0.125f},
+      {"360 a quarter", M::Radial360, 2, 0.25f, false, 0.25f},
+      {"360 half", M::Radial360, 1, 0.5f, true, 0.5f},
+      {"360 full", M::Radial360, 3, 1.0f, true, 1.0f},
+      {"180 half", M::Radial180, 0, 0.5f, true, 0.5f},
+      {"180 full", M::Radial180, 2, 1.0f, false, 1.0f},
+      {"90 half", M::Radial90, 0, 0.5f, true, 0.5f},
+      {"90 full", M::Radial90, 3, 1.0f, true, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto poly = RadialFillPolygon(static_cast<int>(c.method), c.origin, c.amount, c.clockwise);
+    EXPECT_NEAR(poly.empty() ? 0.0f : Area(poly), c.area, 1e-4f);
+  }
+  // From the bottom, clockwise on screen (y up) turns towards the left side first.
+  auto quarter = RadialFillPolygon(static_cast<int>(M::Radial360), 0, 0.25f, true);
+  for (const auto& p : quarter) {
+    EXPECT_LE(p.x, 0.5f + 1e-5f);
+    EXPECT_LE(p.y, 0.5f + 1e-5f);
+  }
+  auto ccw = RadialFillPolygon(static_cast<int>(M::Radial360), 0, 0.25f, false);
+  for (const auto& p : ccw) EXPECT_GE(p.x, 0.5f - 1e-5f);
+}
+
+}  // namespace
