@@ -105,6 +105,12 @@ void TweenAnimation::Deserialize(const nlohmann::json& j) {
   m_Unscaled = json::Bool(j, "unscaledTime", m_Unscaled);
   m_Id = json::String(j, "id", m_Id);
   m_TargetPath = json::String(j, "target", m_TargetPath);
+  // Properties read after the tween was made (a component added at run time) rebuild it.
+  if (m_Handle.IsActive()) {
+    m_Handle.Kill();
+    m_Handle = {};
+    if (IsActiveAndEnabled()) CreateTween();
+  }
 }
 
 }  // namespace engine
