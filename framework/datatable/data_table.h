@@ -61,6 +61,7 @@ class DataTableBase {
   const IDataTable<T>* As() const;
 
  private:
+  friend class DataTableComponent;
   std::unique_ptr<DataRowBase> NewRow() const;
 
   std::string m_RowTypeName;

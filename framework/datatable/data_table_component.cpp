@@ -139,6 +139,7 @@ void DataTableComponent::Finish(const Pending& p, const std::string* text, const
     return;
   }
   if (created) m_Tables.push_back(std::move(created));
+  else target->m_Name = p.name;
   RaiseEvent(this, std::make_shared<LoadDataTableSuccessEventArgs>(p.rowType, p.name, p.assetName, duration, p.userData));
 }
 
