@@ -531,12 +531,16 @@ void PhysicsSystem::RebuildBody(BodyEntry& b) {
     btVector3 inertia(0, 0, 0);
     compound->calculateLocalInertia(1.0f, inertia);
     rb->m_LocalInertia = glm::max(ToGlm(inertia), Vector3(1e-4f));
+    // The swept core must stay inside the body around its centre of mass (which content may
+    // put low in the chassis): half the shortest way from the centre to the bounds.
     btVector3 lo, hi;
     compound->getAabb(btTransform::getIdentity(), lo, hi);
+    float inside = 1e9f;
+    for (int i = 0; i < 3; ++i) inside = std::min({inside, static_cast<float>(hi[i]), static_cast<float>(-lo[i])});
+    b.sweepRadius = std::clamp(0.5f * inside, 0.02f, 10.0f);
     Vector3 h = ToGlm(hi - lo) * 0.5f;
     float e[3] = {h.x, h.y, h.z};
     std::sort(e, e + 3);
-    b.sweepRadius = std::clamp(0.5f * e[0], 0.02f, 10.0f);
     b.triggerRadius = std::clamp(e[1], 0.05f, 20.0f);
     const PhysicsMaterial& m = b.children.front()->c->Material();
     body->setFriction(m.friction);
@@ -670,23 +674,40 @@ void PhysicsSystem::SweepFastBodies(std::map<PairKey, PairState>& pairs) {
 
     if (len > b.sweepRadius) {
       btScalar f = 1;
-      // The body's core (a sphere well inside it) must not cross any surface it moves into.
+      btVector3 normal(0, 0, 0);
+      // The body's core (a sphere inside it) must not cross any surface it moves into.
       btSphereShape core(b.sweepRadius);
       btTransform a(b.before.getRotation(), from), z(b.before.getRotation(), to);
       SolidSweep sweep(from, to, self);
       w.convexSweepTest(&core, a, z, sweep);
-      if (sweep.hasHit()) f = std::min(f, sweep.m_closestHitFraction);
+      if (sweep.hasHit() && sweep.m_closestHitFraction < f) {
+        f = sweep.m_closestHitFraction;
+        normal = sweep.m_hitNormalWorld;
+      }
       // Ray backup: exact against boxes of any size, where the iterative sweep can miss.
       RaycastHit hit;
       Vector3 dir = ToGlm(motion / len);
       if (Raycast(ToGlm(from), dir, len + b.sweepRadius, &hit, self.collideMask, QueryTriggerInteraction::Ignore, rb) &&
-          glm::dot(hit.normal, dir) < 0)
-        f = std::min(f, std::max(btScalar(0), (hit.distance - b.sweepRadius) / len));
+          glm::dot(hit.normal, dir) < 0) {
+        btScalar fr = std::max(btScalar(0), (hit.distance - b.sweepRadius) / len);
+        if (fr < f) {
+          f = fr;
+          normal = ToBt(hit.normal);
+        }
+      }
       if (f < 1) {
         btTransform clamped = body->getWorldTransform();
         clamped.setOrigin(from + motion * f);
         body->setWorldTransform(clamped);
         body->setInterpolationWorldTransform(clamped);
+        // An inelastic stop on the surface: the next step's contacts take over from there.
+        btScalar n2 = normal.length2();
+        if (n2 > 0) {
+          btVector3 n = normal / std::sqrt(n2);
+          btVector3 v = body->getLinearVelocity();
+          btScalar into = v.dot(n);
+          if (into < 0) body->setLinearVelocity(v - n * into);
+        }
         w.updateSingleAabb(body);
         to = clamped.getOrigin();
         ++m_SweepClamps;

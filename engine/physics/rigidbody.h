@@ -84,6 +84,8 @@ class Rigidbody : public Component {
 
   /// Added to a running physics world.
   bool InSimulation() const { return m_InWorld; }
+  /// Where the centre of mass sits from the object's origin, in the body's axes (engine use).
+  Vector3 CenterOfMassOffset() const { return m_ComScaled; }
   /// The Bullet body (vehicles); it lives as long as this component.
   btRigidBody* NativeBody() const { return m_Body.get(); }
 
