@@ -7,9 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#if QUELLAR_DESKTOP_OVERLAY
 #include "game/native/desktop_overlay_view.h"
-#endif
 #include "game/shell/constant.h"
 
 namespace Quellar {
@@ -142,16 +140,12 @@ void DesktopNativeService::Update(engine::World& world, float realDeltaSeconds) 
     m_VideoLoadLeft = m_Options.videoLoadSeconds;
     Reply("onVideoAdReward", "1#0#" + placement);
   }
-#if QUELLAR_DESKTOP_OVERLAY
   if (Headless()) {
     if (m_View) m_View->Hide();
     return;
   }
-  if (!m_View) m_View = std::make_shared<DesktopOverlayView>(*this);
+  if (!m_View) m_View = std::make_unique<DesktopOverlayView>(*this);
   m_View->Sync(world);
-#else
-  (void)world;
-#endif
 }
 
 }  // namespace Quellar

@@ -85,7 +85,7 @@ class DesktopNativeService final : public NativeBridge {
   float m_VideoLoadLeft = 0.0f;
   bool m_LogoVisible = true;
   float m_LogoSeconds = 0.0f;
-  std::shared_ptr<DesktopOverlayView> m_View;
+  std::unique_ptr<DesktopOverlayView> m_View;
 };
 
 }  // namespace Quellar
