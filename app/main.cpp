@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Headless play has no window to close: it plays a bounded session.
+  if (options.headless && options.frames < 0) options.frames = 600;
   if (!options.screenshot.empty()) {
     options.headless = false;
     if (options.frames < 0) options.frames = 120;

@@ -20,7 +20,7 @@ void GameBase::EnsureStaticTables(int loopMapSize) {
   if (static_cast<int>(nowXIndex().size()) != loopMapSize) nowXIndex().assign(static_cast<size_t>(loopMapSize), 0);
 }
 
-void GameBase::Initialize(float angle, Car* car) {
+void GameBase::Initialize(float angle, Entity* car) {
   m_GameOver = false;
   chooseZXAngle = angle;
   myCar = car;

@@ -9,7 +9,7 @@ class GameObject;
 
 namespace Quellar {
 
-class Car;
+class Entity;
 
 enum class GameMode : int { Survival = 0 };
 
@@ -32,7 +32,8 @@ class GameBase {
   virtual ~GameBase() = default;
 
   virtual Quellar::GameMode GameMode() const = 0;
-  virtual void Initialize(float chooseZXAngle, Car* car);
+  /// `car`: the logic of the car entity shown last (a Car).
+  virtual void Initialize(float chooseZXAngle, Entity* car);
   virtual void Shutdown();
   virtual void Update(float elapseSeconds, float realElapseSeconds);
 
@@ -47,7 +48,7 @@ class GameBase {
   static void EnsureStaticTables(int loopMapSize);
 
  protected:
-  Car* myCar = nullptr;
+  Entity* myCar = nullptr;
   float chooseZXAngle = 0.0f;
 
  private:

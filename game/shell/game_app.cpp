@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_system.h"
+#include "engine/platform/window_backend.h"
+#include "engine/ui/ui_module.h"
 #include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
+#include "framework/setting/setting_component.h"
+#include "game/native/desktop_native_service.h"
+#include "game/native/sdk_component.h"
 #include "game/shell/game_entry.h"
 
 namespace Quellar {
@@ -47,6 +54,14 @@ bool GameApp::Boot() {
     return false;
   }
   engine::ObjectLoader::SetContentRoot(m_Options.contentDir);
+  framework::SettingComponent::SetSaveDirectory(m_Options.saveDir);
+  std::shared_ptr<NativeBridge> native = m_Options.native;
+  if (!native) {
+    auto opts = DesktopNativeService::OptionsForSaveFolder(m_Options.saveDir);
+    if (m_Options.headless) opts.headless = true;
+    native = std::make_shared<DesktopNativeService>(opts);
+  }
+  SDKComponent::SetDefaultBridge(native);
 
   uint64_t seed = m_Options.seed;
   if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -57,6 +72,25 @@ bool GameApp::Boot() {
   GameEntry::ResetForNewWorld();
   framework::ServiceRegistry::Instance().Clear();
   m_World = std::make_unique<engine::World>(std::move(clock), seed);
+
+  // Engine systems, in frame order: input and widgets, physics, then (windowed) sound and drawing.
+  engine::InstallUIModule(*m_World);
+  engine::PhysicsSystem::Install(*m_World);
+  if (!m_Options.headless) {
+    engine::WindowOptions wo;
+    wo.width = m_Options.windowWidth;
+    wo.height = m_Options.windowHeight;
+    wo.vsync = m_Options.screenshot.empty();
+    wo.defaultFont = m_Options.contentDir + "/Assets/GameMain/Localization/English/Fonts/MainFont.ttf";
+    m_Window = engine::WindowBackend::Create(*m_World, wo);
+    if (!m_Window) {
+      Log::Error("Can not open the game window (no display?). Run with --headless to play without one.");
+      return false;
+    }
+    if (!m_Options.screenshot.empty()) m_Window->RequestScreenshot(m_Options.screenshot, m_Options.frames);
+    if (auto audio = engine::SdlAudioBackend::Open()) m_World->AddSystem(std::move(audio));
+    else Log::Warning("No sound device: the game runs silent.");
+  }
 
   try {
     auto scene = engine::ObjectLoader::ReadJsonFile(engine::ObjectLoader::ResolvePath(m_Options.startScene));

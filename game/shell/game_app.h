@@ -8,6 +8,10 @@
 
 #include "engine/core/world.h"
 
+namespace engine {
+class WindowBackend;
+}
+
 namespace Quellar {
 
 class NativeBridge;
@@ -55,6 +59,7 @@ class GameApp {
  private:
   GameOptions m_Options;
   std::unique_ptr<engine::World> m_World;
+  engine::WindowBackend* m_Window = nullptr;  // owned by the world
   std::function<void(GameApp&)> m_BeforeFrame;
   int64_t m_FramesRun = 0;
 };

@@ -91,6 +91,9 @@ struct GameEntryTestAccess {
   static void SetSetting(framework::SettingComponent* s) { GameEntry::s_Setting = s; }
   static void SetDataNode(framework::DataNodeComponent* d) { GameEntry::s_DataNode = d; }
   static void SetSDK(SDKComponent* sdk) { GameEntry::s_SDK = sdk; }
+  static void SetBase(framework::BaseComponent* b) { GameEntry::s_Base = b; }
+  static void SetLocalization(framework::LocalizationComponent* l) { GameEntry::s_Localization = l; }
+  static void SetConfig(ConfigComponent* c) { GameEntry::s_Config = c; }
 };
 
 }  // namespace Quellar

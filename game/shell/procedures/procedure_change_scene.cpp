@@ -1,3 +1,4 @@
+#include "framework/procedure/procedure_registry.h"
 #include "game/shell/procedures/procedure_change_scene.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "game/shell/procedures/procedure_ready.h"
 
 namespace Quellar {
+
+QUELLAR_REGISTER_PROCEDURE(ProcedureChangeScene, "Quellar.ProcedureChangeScene");
 
 using engine::Log;
 
@@ -77,8 +80,7 @@ void ProcedureChangeScene::OnUpdate(ProcedureOwner& procedureOwner, float elapse
 
 void ProcedureChangeScene::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
   auto* ev = GameEntry::Event();
-  ev->Unsubscribe(framework::LoadSceneSuccessEventArgs::EventId, this, &ProcedureChangeScene::OnLoadSceneSuccess);
-  ev->Unsubscribe(framework::LoadSceneUpdateEventArgs::EventId, this, &ProcedureChangeScene::OnLoadSceneUpdate);
+  ev->UnsubscribeAll(this);
   framework::ProcedureBase::OnLeave(procedureOwner, isShutdown);
 }
 

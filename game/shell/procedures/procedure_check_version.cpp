@@ -1,3 +1,4 @@
+#include "framework/procedure/procedure_registry.h"
 #include "game/shell/procedures/procedure_check_version.h"
 
 #include "engine/core/log.h"
@@ -6,6 +7,8 @@
 #include "game/shell/procedures/procedure_preload.h"
 
 namespace Quellar {
+
+QUELLAR_REGISTER_PROCEDURE(ProcedureCheckVersion, "Quellar.ProcedureCheckVersion");
 
 void ProcedureCheckVersion::OnEnter(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnEnter(procedureOwner);
@@ -22,8 +25,7 @@ void ProcedureCheckVersion::OnUpdate(ProcedureOwner& procedureOwner, float elaps
 }
 
 void ProcedureCheckVersion::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
-  GameEntry::Event()->Unsubscribe(framework::ResourceInitCompleteEventArgs::EventId, this,
-                                  &ProcedureCheckVersion::OnResourceInitComplete);
+  GameEntry::Event()->UnsubscribeAll(this);
   framework::ProcedureBase::OnLeave(procedureOwner, isShutdown);
 }
 

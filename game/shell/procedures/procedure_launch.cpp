@@ -1,3 +1,4 @@
+#include "framework/procedure/procedure_registry.h"
 #include "game/shell/procedures/procedure_launch.h"
 
 #include "engine/core/device.h"
@@ -14,6 +15,8 @@
 #include "game/shell/procedures/procedure_splash.h"
 
 namespace Quellar {
+
+QUELLAR_REGISTER_PROCEDURE(ProcedureLaunch, "Quellar.ProcedureLaunch");
 
 using engine::Log;
 using framework::Language;

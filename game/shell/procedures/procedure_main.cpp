@@ -1,15 +1,19 @@
+#include "framework/procedure/procedure_registry.h"
 #include "game/shell/procedures/procedure_main.h"
 
 #include "engine/core/world.h"
 #include "framework/entity/entity_component.h"
 #include "framework/scene/scene_component.h"
 #include "game/data/config_component.h"
-#include "game/run/car.h"
+#include "game/run/entity.h"
+#include "game/run/entity_extension.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_ready.h"
 
 namespace Quellar {
+
+QUELLAR_REGISTER_PROCEDURE(ProcedureMain, "Quellar.ProcedureMain");
 
 void ProcedureMain::OnInit(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnInit(procedureOwner);
@@ -50,8 +54,7 @@ void ProcedureMain::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
 
 void ProcedureMain::OnDestroy(ProcedureOwner& procedureOwner) {
   if (auto* ev = GameEntry::Event()) {
-    ev->Unsubscribe(framework::ShowEntitySuccessEventArgs::EventId, this, &ProcedureMain::OnShowEntitySuccess);
-    ev->Unsubscribe(framework::LoadSceneSuccessEventArgs::EventId, this, &ProcedureMain::OnLoadSceneSuccess);
+    ev->UnsubscribeAll(this);
   }
   m_Games.clear();
   framework::ProcedureBase::OnDestroy(procedureOwner);
@@ -59,7 +62,7 @@ void ProcedureMain::OnDestroy(ProcedureOwner& procedureOwner) {
 
 void ProcedureMain::OnShowEntitySuccess(engine::Component*, const framework::GameEventArgs& e) {
   const auto& ne = static_cast<const framework::ShowEntitySuccessEventArgs&>(e);
-  if (auto* car = dynamic_cast<Car*>(ne.Entity()->Logic())) myCar = car;
+  if (auto* car = AsCar(ne)) myCar = car;
 }
 
 void ProcedureMain::OnLoadSceneSuccess(engine::Component*, const framework::GameEventArgs& e) {

@@ -8,7 +8,7 @@
 
 namespace Quellar {
 
-class Car;
+class Entity;
 
 /// One run: drives the run controller until game over, then returns to the ready screen.
 class ProcedureMain : public ProcedureBase {
@@ -23,7 +23,7 @@ class ProcedureMain : public ProcedureBase {
   void OnDestroy(ProcedureOwner& procedureOwner) override;
 
   GameBase* CurrentGame() const { return m_CurrentGame; }
-  Car* MyCar() const { return myCar; }
+  Entity* MyCar() const { return myCar; }
 
  private:
   void OnShowEntitySuccess(engine::Component* sender, const framework::GameEventArgs& e);
@@ -32,7 +32,7 @@ class ProcedureMain : public ProcedureBase {
   std::map<GameMode, std::unique_ptr<GameBase>> m_Games;
   GameBase* m_CurrentGame = nullptr;
   float m_GotoMenuDelaySeconds = 0.0f;
-  Car* myCar = nullptr;
+  Entity* myCar = nullptr;  // the car entity's logic
 };
 
 }  // namespace Quellar

@@ -1,3 +1,4 @@
+#include "framework/procedure/procedure_registry.h"
 #include "game/shell/procedures/procedure_preload.h"
 
 #include "engine/core/log.h"
@@ -9,7 +10,7 @@
 #include "game/data/asset_utility.h"
 #include "game/data/config_component.h"
 #include "game/data/data_table_extension.h"
-#include "game/run/car.h"
+#include "game/run/entity.h"
 #include "game/run/entity_extension.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
@@ -17,6 +18,8 @@
 #include "game/ui/ugui_form.h"
 
 namespace Quellar {
+
+QUELLAR_REGISTER_PROCEDURE(ProcedurePreload, "Quellar.ProcedurePreload");
 
 using engine::Log;
 
@@ -57,12 +60,7 @@ void ProcedurePreload::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeco
 
 void ProcedurePreload::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
   auto* ev = GameEntry::Event();
-  ev->Unsubscribe(framework::LoadDataTableSuccessEventArgs::EventId, this, &ProcedurePreload::OnLoadDataTableSuccess);
-  ev->Unsubscribe(framework::LoadDataTableFailureEventArgs::EventId, this, &ProcedurePreload::OnLoadDataTableFailure);
-  ev->Unsubscribe(framework::LoadDictionarySuccessEventArgs::EventId, this, &ProcedurePreload::OnLoadDictionarySuccess);
-  ev->Unsubscribe(framework::LoadDictionaryFailureEventArgs::EventId, this, &ProcedurePreload::OnLoadDictionaryFailure);
-  ev->Unsubscribe(framework::ShowEntitySuccessEventArgs::EventId, this, &ProcedurePreload::OnShowEntitySuccess);
-  ev->Unsubscribe(framework::ShowEntityFailureEventArgs::EventId, this, &ProcedurePreload::OnShowEntityFailure);
+  ev->UnsubscribeAll(this);
   framework::ProcedureBase::OnLeave(procedureOwner, isShutdown);
 }
 
@@ -141,7 +139,7 @@ void ProcedurePreload::OnLoadDictionaryFailure(engine::Component*, const framewo
 
 void ProcedurePreload::OnShowEntitySuccess(engine::Component*, const framework::GameEventArgs& e) {
   const auto& ne = static_cast<const framework::ShowEntitySuccessEventArgs&>(e);
-  if (auto* car = dynamic_cast<Car*>(ne.Entity()->Logic())) {
+  if (auto* car = AsCar(ne)) {
     m_LoadedFlag["Car"] = true;
     EntityExtension::HideEntity(GameEntry::Entity(), car);
   }

@@ -1,3 +1,4 @@
+#include "framework/procedure/procedure_registry.h"
 #include "game/shell/procedures/procedure_splash.h"
 
 #include "framework/base/base_component.h"
@@ -6,6 +7,8 @@
 #include "game/shell/procedures/procedure_preload.h"
 
 namespace Quellar {
+
+QUELLAR_REGISTER_PROCEDURE(ProcedureSplash, "Quellar.ProcedureSplash");
 
 void ProcedureSplash::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
   framework::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);

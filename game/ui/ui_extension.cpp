@@ -1,0 +1,59 @@
+#include "game/ui/ui_extension.h"
+
+#include "engine/core/log.h"
+#include "framework/datatable/data_table_component.h"
+#include "framework/ui/ui_component.h"
+#include "framework/ui/ui_form.h"
+#include "framework/ui/ui_group.h"
+#include "game/data/asset_utility.h"
+#include "game/data/data_rows.h"
+#include "game/shell/game_entry.h"
+#include "game/ui/ugui_form.h"
+
+namespace Quellar {
+
+namespace {
+const DRUIForm* FormRow(int uiFormId) {
+  auto* tables = GameEntry::DataTable();
+  const auto* table = tables ? tables->GetDataTable<DRUIForm>() : nullptr;
+  return table ? table->GetDataRow(uiFormId) : nullptr;
+}
+
+framework::UIForm* FindForm(framework::UIComponent* ui, int uiFormId, const std::string& uiGroupName) {
+  const DRUIForm* row = FormRow(uiFormId);
+  if (!row || !ui) return nullptr;
+  std::string asset = AssetUtility::GetUIFormAsset(row->AssetName());
+  if (uiGroupName.empty()) return ui->GetUIForm(asset);
+  framework::UIGroup* group = ui->GetUIGroup(uiGroupName);
+  return group ? group->GetUIForm(asset) : nullptr;
+}
+}  // namespace
+
+std::optional<int> UIExtension::OpenUIForm(framework::UIComponent* uiComponent, int uiFormId, std::any userData) {
+  const DRUIForm* row = FormRow(uiFormId);
+  if (!row) {
+    engine::Log::Warning("Can not load UI form '{0}' from data table.", uiFormId);
+    return std::nullopt;
+  }
+  std::string asset = AssetUtility::GetUIFormAsset(row->AssetName());
+  if (!row->AllowMultiInstance()) {
+    if (uiComponent->IsLoadingUIForm(asset) || uiComponent->HasUIForm(asset)) return std::nullopt;
+  }
+  return uiComponent->OpenUIForm(asset, row->UIGroupName(), Constant::AssetPriority::UIFormAsset,
+                                 row->PauseCoveredUIForm(), std::move(userData));
+}
+
+bool UIExtension::HasUIForm(framework::UIComponent* uiComponent, int uiFormId, const std::string& uiGroupName) {
+  return FindForm(uiComponent, uiFormId, uiGroupName) != nullptr;
+}
+
+UGuiForm* UIExtension::GetUIForm(framework::UIComponent* uiComponent, int uiFormId, const std::string& uiGroupName) {
+  framework::UIForm* form = FindForm(uiComponent, uiFormId, uiGroupName);
+  return form ? dynamic_cast<UGuiForm*>(form->Logic()) : nullptr;
+}
+
+void UIExtension::CloseUIForm(framework::UIComponent* uiComponent, UGuiForm* uiForm) {
+  if (uiComponent && uiForm) uiComponent->CloseUIForm(uiForm);
+}
+
+}  // namespace Quellar

@@ -1,0 +1,161 @@
+// Launch to the ready screen, headless, through the real start scene and content.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "framework/event/event_component.h"
+#include "framework/resource/resource_component.h"
+#include "framework/scene/scene_component.h"
+#include "framework/setting/setting_component.h"
+#include "game/shell/constant.h"
+#include "game/shell/procedures/procedure_change_scene.h"
+#include "game/shell/procedures/procedure_preload.h"
+#include "game/shell/procedures/procedure_ready.h"
+#include "tests/scenario/harness.h"
+
+using namespace Quellar;
+using Quellar::testing::Scenario;
+
+namespace {
+constexpr double kBootSeconds = 20.0;
+
+bool ReachReady(Scenario& s) { return s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, kBootSeconds); }
+}  // namespace
+
+TEST(StartupScenario, FreshLaunchReachesReadyWithTheStartupLogInOrder) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(ReachReady(s)) << "stuck in " << s.CurrentProcedureName();
+  EXPECT_TRUE(s.Errors().empty()) << s.Errors().front();
+
+  // The lines of the start-up, in their order.
+  const std::vector<std::string> ordered = {
+      "Init language settings complete, current language is 'English'.",
+      "Init current variant complete.",
+      "Init quality settings complete.",
+      "Init sound settings complete.",
+      "Init resource complete.",
+      "Load data table 'Entity' OK.",
+      "Load scene 'Assets/GameMain/Scenes/Main.scene' OK.",
+  };
+  int at = 0;
+  for (const auto& line : ordered) {
+    int found = s.LogIndexOf(line, at);
+    ASSERT_GE(found, 0) << "missing or out of order: " << line;
+    at = found;
+  }
+  for (const char* table : {"Entity", "Music", "Scene", "Sound", "UIForm", "UISound", "Level", "Car", "Challenge"})
+    EXPECT_EQ(s.LogCount(std::string("Load data table '") + table + "' OK."), 1) << table;
+  EXPECT_EQ(s.LogCount("Load dictionary 'Default' OK."), 1);
+  EXPECT_EQ(s.LogCount("Load font 'MainFont' OK."), 1);
+  // A first player (level 1) loads the ground, Ground0, the segments of level 2 and the main scene.
+  EXPECT_GE(s.LogCount("Load scene '"), 3);
+
+  // The sound settings exist after launch, with their defaults.
+  for (const char* g : {"Music", "Sound", "UISound"}) {
+    EXPECT_TRUE(s.HasSetting(Constant::Setting::Muted(g))) << g;
+    EXPECT_TRUE(s.HasSetting(Constant::Setting::Volume(g))) << g;
+    EXPECT_FALSE(s.SettingBool(Constant::Setting::Muted(g), true)) << g;
+  }
+  EXPECT_FLOAT_EQ(s.SettingFloat(Constant::Setting::Volume("Music")), 0.3f);
+  EXPECT_FLOAT_EQ(s.SettingFloat(Constant::Setting::Volume("Sound")), 1.0f);
+
+  // The loading analytics: one 70000 event per finished scene, the last at 100 percent.
+  std::vector<std::string> progress;
+  for (const auto& call : s.Native().CallsTo("onEvent"))
+    if (call.Text().find("70000") != std::string::npos) progress.push_back(call.Text());
+  ASSERT_FALSE(progress.empty());
+  EXPECT_NE(progress.back().find("\"100\""), std::string::npos) << progress.back();
+  EXPECT_EQ(s.Native().Count("hideLogo"), 1);
+  EXPECT_EQ(s.Find("Logo"), nullptr);
+
+  // The first car is always owned and the first launch is flagged.
+  EXPECT_EQ(s.SettingInt(Constant::Setting::CarId(10001)), 1);
+  EXPECT_TRUE(s.DataNodeBool(Constant::Setting::FirstGameNode));
+}
+
+TEST(StartupScenario, LoadingBarFillsScenePerScene) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  std::vector<float> fills;
+  ASSERT_TRUE(s.RunUntil([&] {
+    if (auto* bar = s.Find("Loading2"))
+      if (auto* img = bar->GetComponent<engine::Image>())
+        if (fills.empty() || fills.back() != img->FillAmount()) fills.push_back(img->FillAmount());
+    return s.InProcedure<ProcedureReady>();
+  }, kBootSeconds));
+  ASSERT_FALSE(fills.empty());
+  for (size_t i = 1; i < fills.size(); ++i) EXPECT_GE(fills[i], fills[i - 1]) << "the bar never moves back";
+  EXPECT_FLOAT_EQ(fills.back(), 1.0f);
+}
+
+TEST(StartupScenario, SecondLaunchIsNotTheFirstGame) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(ReachReady(s));
+  EXPECT_TRUE(s.DataNodeBool(Constant::Setting::FirstGameNode));
+  ASSERT_TRUE(s.Relaunch());
+  ASSERT_TRUE(ReachReady(s));
+  EXPECT_FALSE(s.DataNodeBool(Constant::Setting::FirstGameNode));
+}
+
+TEST(StartupScenario, SavedLanguageFallsBackOrSelectsItsVariant) {
+  struct Case {
+    const char* saved;
+    const char* expectedLanguage;
+    const char* expectedVariant;
+    const char* savedAfter;
+  };
+  const Case cases[] = {
+      {"French", "English", "en-us", "English"},
+      {"Korean", "Korean", "ko-kr", "Korean"},
+      {"not a language", "English", "en-us", "not a language"},
+      {"ChineseTraditional", "ChineseTraditional", "zh-tw", "ChineseTraditional"},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(ReachReady(s));
+    GameEntry::Setting()->SetString(Constant::Setting::Language, c.saved);
+    GameEntry::Setting()->Save();
+    ASSERT_TRUE(s.Relaunch());
+    ASSERT_TRUE(ReachReady(s)) << c.saved;
+    EXPECT_TRUE(s.LogContains(std::string("current language is '") + c.expectedLanguage + "'")) << c.saved;
+    EXPECT_EQ(GameEntry::Resource()->CurrentVariant(), c.expectedVariant) << c.saved;
+    EXPECT_EQ(s.SettingString(Constant::Setting::Language), c.savedAfter) << c.saved;
+  }
+}
+
+TEST(StartupScenario, ABrokenTableIsReportedWithFileAndLineAndTheGameWaits) {
+  // A copy of the content with one bad Car row.
+  namespace fs = std::filesystem;
+  fs::path content = fs::temp_directory_path() / "quellar-broken-content";
+  fs::remove_all(content);
+  fs::copy(GameApp::DefaultContentDir(), content, fs::copy_options::recursive);
+  fs::path car = content / "Assets/GameMain/DataTables/Car.txt";
+  {
+    std::ifstream in(car);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    text += "\t10999\tmaybe\t0\tBroken\tRookie\t1\t1\t1\t\t1\t1\tFlyWave\tbad bool\n";
+    std::ofstream(car) << text;
+  }
+  Quellar::testing::ScenarioOptions o;
+  o.contentDir = content.string();
+  Scenario s(o);
+  ASSERT_TRUE(s.Boot());
+  s.Advance(5.0);
+  EXPECT_TRUE(s.InProcedure<ProcedurePreload>());
+  int line = s.LogIndexOf("Can not load data table 'Car'");
+  ASSERT_GE(line, 0);
+  EXPECT_NE(s.Log()[static_cast<size_t>(line)].find("Car.txt"), std::string::npos) << s.Log()[line];
+  EXPECT_NE(s.Log()[static_cast<size_t>(line)].find("line"), std::string::npos) << s.Log()[line];
+  // The loading screen says so instead of sitting silent.
+  auto* label = s.Find("LoadingText");
+  ASSERT_NE(label, nullptr);
+  EXPECT_NE(label->GetComponent<engine::Text>()->GetText().find("could not finish loading"), std::string::npos);
+  fs::remove_all(content);
+}
