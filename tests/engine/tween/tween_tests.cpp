@@ -62,7 +62,7 @@ TEST_F(TweenFixture, RotateTakesTheShortestWayWithTheEase) {
 TEST_F(TweenFixture, LoopsDelaysCallbacksAndTime) {
   GameObject* g = world.CreateObject("G");
   int completes = 0, steps = 0;
-  auto yoyo = Tweens::DOLocalMoveX(g->GetTransform(), 8.0f, 1.0f)
+  Tweens::DOLocalMoveX(g->GetTransform(), 8.0f, 1.0f)
                   .SetEase(Ease::Linear)
                   .SetLoops(2, LoopType::Yoyo)
                   .SetDelay(0.5f)
