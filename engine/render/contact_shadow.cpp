@@ -28,7 +28,9 @@ bool InSubtree(const GameObject* g, const GameObject* root) {
 }  // namespace
 
 void ContactShadow::Place() {
+  // The caster is the object the shadow sits on, or its parent when the shadow is a child of its own.
   GameObject* self = GetGameObject();
+  if (!self->GetComponent<MeshRenderer>() && self->Parent()) self = self->Parent();
   Vector3 p = GetTransform().Position();
   bool found = false;
   float ground = -1e30f;

@@ -1,7 +1,8 @@
 #pragma once
 // A cheap contact shadow: a soft dark blob laid on the ground under the object, fading and
 // spreading as the object rises. The ground is the highest renderer top below the object among the
-// ground layers (the object's own renderers excluded), else a fallback height.
+// ground layers (the caster's own renderers excluded), else a fallback height. The caster is the
+// object the shadow sits on, or its parent when the shadow has a child object of its own.
 #include "engine/render/renderer.h"
 
 namespace engine {

@@ -122,7 +122,17 @@ std::shared_ptr<Texture> Texture::BuiltIn(const std::string& name) {
     t = std::make_shared<Texture>(4, 4, "black");
     t->Fill({0, 0, 0, 1});
   } else if (name == "blob") {
-    t = MakeRadial("blob", 64, 1.6f, 0.25f);
+    // A blurred rounded rectangle: solid in the middle, soft towards every edge.
+    t = std::make_shared<Texture>(64, 64, "blob");
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float dx = std::fabs((static_cast<float>(x) + 0.5f) / 32.0f - 1.0f);
+        float dy = std::fabs((static_cast<float>(y) + 0.5f) / 32.0f - 1.0f);
+        float d = std::pow(std::pow(dx, 4.0f) + std::pow(dy, 4.0f), 0.25f);
+        float a = math::SmoothStep(0.0f, 1.0f, math::Clamp01((1.0f - d) / 0.35f));
+        t->SetPixel(x, y, {1, 1, 1, a});
+      }
+    t->SetWrap(WrapMode::Clamp);
   } else if (name == "particle") {
     t = MakeRadial("particle", 64, 2.0f, 0.0f);
   } else if (name == "missing") {

@@ -1,0 +1,110 @@
+// Draws the render demo in a real window (run under xvfb-run: Mesa's software renderer) and checks
+// the picture: written as a PNG, many colours, and the expected things where they belong.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <set>
+
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/platform/window_backend.h"
+#include "engine/scene/object_loader.h"
+#include "engine/ui/ui_module.h"
+
+using namespace engine;
+
+namespace {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  Vector3 At(int x, int y) const {  // top-left origin, 0..1
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return Vector3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+  }
+  /// Mean colour of a box around (x, y).
+  Vector3 Mean(int x, int y, int r = 4) const {
+    Vector3 s(0);
+    int n = 0;
+    for (int j = y - r; j <= y + r; ++j)
+      for (int i = x - r; i <= x + r; ++i) {
+        s += At(i, j);
+        ++n;
+      }
+    return s / static_cast<float>(n);
+  }
+};
+
+std::string Show(Vector3 c) {
+  char b[64];
+  std::snprintf(b, sizeof(b), "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
+  return b;
+}
+
+TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
+  Screen::Reset();
+  ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+  World world(std::make_unique<TestClock>(), 1);
+  InstallUIModule(world);
+  WindowOptions options;
+  options.vsync = false;
+  WindowBackend* window = WindowBackend::Create(world, options);
+  ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+  ObjectLoader::LoadScene(world, ObjectLoader::ReadJsonFile(ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Demo.scene")),
+                          "Demo");
+  const std::string path = std::string(QUELLAR_BINARY_DIR) + "/demo_screenshot.png";
+  std::remove(path.c_str());
+  window->RequestScreenshot(path, 40);
+  world.StepFrames(40);
+  ASSERT_TRUE(window->ScreenshotWritten());
+
+  Picture p;
+  int n = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+  ASSERT_NE(data, nullptr) << "the PNG reads back";
+  p.rgba.assign(data, data + static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4);
+  stbi_image_free(data);
+  ASSERT_EQ(p.w, 720);
+  ASSERT_EQ(p.h, 1280);
+
+  std::set<int> colours;
+  for (int y = 0; y < p.h; y += 3)
+    for (int x = 0; x < p.w; x += 3) {
+      Vector3 c = p.At(x, y) * 15.0f;
+      colours.insert(static_cast<int>(c.r) * 256 + static_cast<int>(c.g) * 16 + static_cast<int>(c.b));
+    }
+  EXPECT_GT(colours.size(), 60u) << "a real picture, not a blank or flat one";
+
+  struct Region {
+    const char* what;
+    int x, y;
+    bool (*ok)(Vector3);
+  } regions[] = {
+      {"sky beside the panel is blue", 12, 280, [](Vector3 c) { return c.b > c.r + 0.1f && c.b > 0.5f; }},
+      {"the panel is dark blue", 40, 170, [](Vector3 c) { return c.r < 0.2f && c.b < 0.35f && c.b >= c.r; }},
+      {"the bar's filled part is green", 120, 230, [](Vector3 c) { return c.g > 0.7f && c.r < 0.4f; }},
+      {"the bar's empty part is grey-blue", 620, 230, [](Vector3 c) { return c.g < 0.35f && c.b > c.r; }},
+      {"the button is orange", 210, 1110, [](Vector3 c) { return c.r > 0.9f && c.g > 0.4f && c.g < 0.7f && c.b < 0.25f; }},
+      {"grass at the left edge", 8, 600, [](Vector3 c) { return c.g > c.r + 0.1f && c.g > c.b + 0.1f; }},
+  };
+  for (const auto& r : regions) {
+    Vector3 c = p.Mean(r.x, r.y);
+    EXPECT_TRUE(r.ok(c)) << r.what << ": " << Show(c);
+  }
+
+  // The car: red pixels in the lower middle; the title: white pixels in the panel.
+  int red = 0, white = 0;
+  for (int y = 700; y < 1060; y += 2)
+    for (int x = 200; x < 520; x += 2) {
+      Vector3 c = p.At(x, y);
+      if (c.r > 0.5f && c.g < 0.25f && c.b < 0.25f) ++red;
+    }
+  for (int y = 40; y < 110; ++y)
+    for (int x = 100; x < 620; ++x)
+      if (glm::all(glm::greaterThan(p.At(x, y), Vector3(0.9f)))) ++white;
+  EXPECT_GT(red, 200) << "the red car is drawn";
+  EXPECT_GT(white, 300) << "the title text is drawn";
+}
+
+}  // namespace
