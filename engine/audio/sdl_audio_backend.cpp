@@ -55,6 +55,8 @@ SdlAudioBackend::~SdlAudioBackend() {
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Headless runs started SDL only for sound: let it free its own state too.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   g_Open = false;
 }
 
@@ -70,7 +72,9 @@ AudioClipId SdlAudioBackend::LoadClip(const std::string& name, const std::vector
     return 0;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  // Closed here, not by the mixer: some of its error paths leave the stream open.
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
   if (!chunk) {
     Log::Error("Can not decode audio clip '{0}': {1}", name, Mix_GetError());
     return 0;

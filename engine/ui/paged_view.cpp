@@ -37,8 +37,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }  // namespace
 
 GameObject* PagedView::Content() const {
-  if (m_Content && !m_Content->IsDestroyed()) return m_Content;
   if (!GetGameObject()) return nullptr;
+  if (m_Content && IsInSubtree(GetGameObject(), m_Content) && !m_Content->IsDestroyed()) return m_Content;
   return GetGameObject()->FindChild(m_ContentPath);
 }
 

@@ -34,6 +34,7 @@ class PagedView : public Component, public IBeginDragHandler, public IDragHandle
   GameObject* GetPage(int page) const;
   std::vector<GameObject*> Pages() const;
   GameObject* Content() const;
+  /// Must be a descendant of the view.
   void SetContent(GameObject* content) { m_Content = content; }
 
   /// Width of one page (the view's width) in canvas units.

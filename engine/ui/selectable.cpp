@@ -30,8 +30,21 @@ Selectable::State Selectable::CurrentState() const {
   return State::Normal;
 }
 
+namespace {
+// The graphic if it still lives on an object of `root`'s subtree (found by pointer, never dereferenced first).
+Graphic* LiveGraphicIn(const GameObject* root, const Graphic* g) {
+  if (!root) return nullptr;
+  for (auto& c : root->Components())
+    if (c.get() == g) return c->IsDestroyed() ? nullptr : const_cast<Graphic*>(g);
+  for (const GameObject* child : root->Children())
+    if (Graphic* found = LiveGraphicIn(child, g)) return found;
+  return nullptr;
+}
+}  // namespace
+
 Graphic* Selectable::TargetGraphic() const {
-  if (m_TargetGraphic && !m_TargetGraphic->IsDestroyed()) return m_TargetGraphic;
+  if (m_TargetGraphic)
+    if (Graphic* g = LiveGraphicIn(GetGameObject(), m_TargetGraphic)) return g;
   return GetGameObject() ? GetGameObject()->GetComponent<Graphic>() : nullptr;
 }
 

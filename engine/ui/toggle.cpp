@@ -31,10 +31,14 @@ void Toggle::SetGroup(ToggleGroup* group) {
   if (m_Group) m_Group->Register(this);
 }
 
-GameObject* Toggle::GraphicObject() const { return m_Graphic; }
+// The graphic must lie below the toggle; checked by pointer so a destroyed one is never touched.
+GameObject* Toggle::GraphicObject() const {
+  return m_Graphic && m_Graphic != GetGameObject() && IsInSubtree(GetGameObject(), m_Graphic) ? m_Graphic : nullptr;
+}
 
 void Toggle::ShowGraphic() {
-  if (m_Graphic && m_Graphic != GetGameObject() && !m_Graphic->IsDestroyed()) m_Graphic->SetActive(m_IsOn);
+  if (GameObject* g = GraphicObject())
+    if (!g->IsDestroyed()) g->SetActive(m_IsOn);
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {

@@ -24,7 +24,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void SetIsOnWithoutNotify(bool on);
   ToggleGroup* Group() const { return m_Group; }
   void SetGroup(ToggleGroup* group);
-  /// Object shown while on (nullptr: none).
+  /// Object shown while on (nullptr: none). It must be a descendant of the toggle.
   GameObject* GraphicObject() const;
   void SetGraphicObject(GameObject* g) { m_Graphic = g; }
 

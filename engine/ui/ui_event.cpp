@@ -21,6 +21,14 @@ GameObject* FindRelative(GameObject* from, const std::string& path) {
   return w->FindIncludingInactive(path);
 }
 
+bool IsInSubtree(const GameObject* root, const GameObject* object) {
+  if (!root || !object) return false;
+  if (root == object) return true;
+  for (const GameObject* c : root->Children())
+    if (IsInSubtree(c, object)) return true;
+  return false;
+}
+
 void PersistentCalls::Deserialize(const nlohmann::json& j) {
   m_Calls.clear();
   auto one = [&](const nlohmann::json& c) {

@@ -29,6 +29,9 @@ struct PersistentCall {
 /// nearest ancestor that has it, else an active object of the world. nullptr when empty or not found.
 GameObject* FindRelative(GameObject* from, const std::string& path);
 
+/// Whether `object` is `root` or one of its descendants (compares pointers only: safe for freed objects).
+bool IsInSubtree(const GameObject* root, const GameObject* object);
+
 /// Persistent calls of one event; `Invoke` logs an error naming the method when nobody handles it.
 class PersistentCalls {
  public:
