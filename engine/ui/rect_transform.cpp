@@ -122,6 +122,16 @@ void RectTransform::Deserialize(const nlohmann::json& j) {
   m_SizeDelta = json::Vec2(j, "sizeDelta", m_SizeDelta);
 }
 
+Vector2 WidgetScreenCenter(const GameObject& object) {
+  UILayout l = ComputeUILayout(object);
+  Vector4 c = l.toCanvas * Vector4(l.localRect.Center(), 0.0f, 1.0f);
+  Canvas* root = nullptr;
+  for (const GameObject* g = &object; g; g = g->Parent())
+    if (Canvas* cv = CanvasOn(*g)) root = cv;
+  CanvasMapping m = CanvasMapping::Current(root ? root->ReferenceResolution() : Vector2(720.0f, 1280.0f));
+  return m.CanvasToScreen({c.x, c.y});
+}
+
 UILayout ChildUILayout(const GameObject& child, const UILayout& parent) {
   const Transform& t = child.GetTransform();
   const Rect& pr = parent.localRect;

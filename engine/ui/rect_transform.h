@@ -69,6 +69,9 @@ struct UILayout {
   Matrix4 toCanvas{1.0f};
   bool inCanvas = false;  ///< false when no canvas is above: laid out against the reference resolution
 };
+/// Centre of a widget in screen pixels (where a test or the autoplay bot taps it).
+Vector2 WidgetScreenCenter(const GameObject& object);
+
 /// Computes the layout of `object` by walking up to its root canvas.
 UILayout ComputeUILayout(const GameObject& object);
 /// The layout of `child` given its parent's layout (used when walking down a tree).

@@ -100,6 +100,9 @@ TEST_F(UIFixture, ScreenRectOfAWidgetOnAScaledScreen) {
   GameObject* w = MakeWidget(canvas, "W", {0, 0}, {100, 100}, false, {0, 0}, {0, 0});
   w->GetComponent<RectTransform>()->SetPivot({0, 0});
   ExpectRect(w->GetComponent<RectTransform>()->ScreenRect(), {0, 2160 - 150, 150, 150}, "bottom-left widget");
+  Vector2 c = WidgetScreenCenter(*w);
+  EXPECT_NEAR(c.x, 75.0f, 1e-3f);
+  EXPECT_NEAR(c.y, 2160.0f - 75.0f, 1e-3f);
 }
 
 TEST_F(UIFixture, CanvasGroupAlphaMultipliesAndIgnoreParentGroupsStops) {
