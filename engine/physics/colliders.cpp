@@ -1,5 +1,7 @@
 // The three collider kinds: shapes and content keys.
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -135,7 +137,11 @@ detail::ShapeBuild MeshCollider::BuildShape(const Vector3& scale) const {
                       detail::ToBt(m_Mesh.vertices[m_Mesh.triangles[i + 1]] * scale),
                       detail::ToBt(m_Mesh.vertices[m_Mesh.triangles[i + 2]] * scale), false);
   }
-  b.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, true);
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, true);
+  // Without the inner edges a body sliding fast over the mesh bumps on every triangle seam.
+  b.edges = std::make_unique<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(shape.get(), b.edges.get());
+  b.shape = std::move(shape);
   b.mesh = std::move(mesh);
   return b;
 }

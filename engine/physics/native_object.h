@@ -7,6 +7,7 @@
 
 class btCollisionShape;
 class btStridingMeshInterface;
+struct btTriangleInfoMap;
 
 namespace engine {
 class Collider;
@@ -34,6 +35,7 @@ struct ShapeBuild {
   ShapeBuild& operator=(ShapeBuild&&) noexcept;
   ~ShapeBuild();
   std::unique_ptr<btStridingMeshInterface> mesh;  // declared first: outlives the shape
+  std::unique_ptr<btTriangleInfoMap> edges;       // a mesh's inner edges, so bodies slide over them
   std::unique_ptr<btCollisionShape> shape;
   float volume = 0.0f;  ///< for the centre of mass of bodies with several colliders
 };

@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <algorithm>
@@ -58,6 +60,16 @@ bool ChildShapesCollide(const btCollisionShape* s0, const btCollisionShape* s1) 
   auto* c1 = static_cast<const Collider*>(s1->getUserPointer());
   if (!c0 || !c1 || !c0->GetGameObject() || !c1->GetGameObject()) return true;
   return Physics::LayersCollide(c0->GetGameObject()->Layer(), c1->GetGameObject()->Layer());
+}
+
+// Contacts on triangle meshes get the mesh's face normal at inner edges.
+bool AdjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int partId0, int index0,
+                       const btCollisionObjectWrapper* w1, int partId1, int index1) {
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w1, w0, partId1, index1);
+  else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w0, w1, partId0, index0);
+  return true;
 }
 
 void ClampSpin(btRigidBody& rb, float maxSpin) {
@@ -240,6 +252,7 @@ PhysicsSystem::PhysicsSystem() : m_Impl(std::make_unique<Impl>()) {
   w.setGravity(ToBt(Physics::Gravity()));
   gCompoundChildShapePairCallback = &ChildShapesCollide;
   gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
+  gContactAddedCallback = &AdjustMeshContact;
   m_SettingsVersion = Physics::SettingsVersion();
 }
 
@@ -471,6 +484,7 @@ void PhysicsSystem::RebuildCollider(ColliderEntry& e) {
     e.object->setCollisionShape(e.build.shape.get());
     int flags = e.info.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (e.info.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (e.build.edges) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     e.object->setCollisionFlags(flags);
     e.object->setFriction(c->Material().friction);
     e.object->setRestitution(c->Material().bounciness);
@@ -950,7 +964,11 @@ void PhysicsSystem::Deliver(Report& r) {
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
                             uint32_t layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
-  Flush();
+  if (!m_Stepping) {
+    // Between steps a query sees the world as game code has left it.
+    Flush();
+    PushTransforms();
+  }
   float dirLen = math::Magnitude(direction);
   if (dirLen < 1e-12f || !(maxDistance > 0)) return false;
   Vector3 dir = direction / dirLen;
