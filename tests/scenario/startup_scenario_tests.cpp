@@ -81,7 +81,7 @@ TEST(StartupScenario, LoadingBarFillsScenePerScene) {
   ASSERT_TRUE(s.Boot());
   std::vector<float> fills;
   ASSERT_TRUE(s.RunUntil([&] {
-    if (auto* bar = s.Find("Loading2"))
+    if (auto* bar = s.World().FindIncludingInactive("Loading2"))
       if (auto* img = bar->GetComponent<engine::Image>())
         if (fills.empty() || fills.back() != img->FillAmount()) fills.push_back(img->FillAmount());
     return s.InProcedure<ProcedureReady>();

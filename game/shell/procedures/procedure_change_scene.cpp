@@ -33,6 +33,7 @@ int ProcedureChangeScene::SegmentCount(int loopMapSize, int nextLevelExp) {
 void ProcedureChangeScene::OnEnter(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnEnter(procedureOwner);
   m_IsChangeSceneComplete = 0;
+  m_FinishedScenes.clear();
   loadNum = 0;
   auto* ev = GameEntry::Event();
   ev->Subscribe(framework::LoadSceneSuccessEventArgs::EventId, this, &ProcedureChangeScene::OnLoadSceneSuccess);
@@ -88,6 +89,7 @@ void ProcedureChangeScene::OnLoadSceneSuccess(engine::Component*, const framewor
   const auto& ne = static_cast<const framework::LoadSceneSuccessEventArgs&>(e);
   Log::Info("Load scene '{0}' OK.", ne.SceneAssetName());
   m_IsChangeSceneComplete += 1;
+  m_FinishedScenes.insert(ne.SceneAssetName());
   if (loadNum <= 0) return;
   // Single precision, truncated: 1 of 3 loads reports 33.
   float percent = static_cast<float>(m_IsChangeSceneComplete) * (1.0f / static_cast<float>(loadNum)) * 100.0f;
@@ -97,7 +99,8 @@ void ProcedureChangeScene::OnLoadSceneSuccess(engine::Component*, const framewor
 
 void ProcedureChangeScene::OnLoadSceneUpdate(engine::Component*, const framework::GameEventArgs& e) {
   const auto& ne = static_cast<const framework::LoadSceneUpdateEventArgs&>(e);
-  if (loadNum <= 0) return;
+  // A late progress report of a scene already counted would move the bar back.
+  if (loadNum <= 0 || m_FinishedScenes.count(ne.SceneAssetName())) return;
   float step = 1.0f / static_cast<float>(loadNum);
   ShowProgress(step * static_cast<float>(m_IsChangeSceneComplete) + step * ne.Progress());
 }

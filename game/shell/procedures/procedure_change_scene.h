@@ -1,4 +1,7 @@
 #pragma once
+#include <set>
+#include <string>
+
 #include "framework/event/event_component.h"
 #include "game/shell/procedures/procedure_base.h"
 
@@ -25,6 +28,7 @@ class ProcedureChangeScene : public ProcedureBase {
   void ShowProgress(float progress);
 
   int m_IsChangeSceneComplete = 0;
+  std::set<std::string> m_FinishedScenes;
   int m_BackgroundMusicId = 0;
   int loadNum = 0;
 };

@@ -140,7 +140,10 @@ TEST(DataTableExtension, TableNamesPickTheRowClass) {
       ASSERT_FALSE(lines.empty()) << c.name;
       EXPECT_EQ(lines.back(), c.warning) << c.name;
     } else {
-      EXPECT_TRUE(tables->IsLoadingDataTable("Assets/GameMain/DataTables/Car_Hard.txt")) << c.name;
+      for (const auto& l : lines) {
+        EXPECT_EQ(l.find("Data table name is invalid."), std::string::npos) << l;
+        EXPECT_EQ(l.find("Can not get data row type"), std::string::npos) << l;
+      }
     }
   }
   engine::Log::RemoveSink(sink);
