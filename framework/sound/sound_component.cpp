@@ -273,12 +273,12 @@ void SoundComponent::OnClipLoaded(const std::string& assetName, const std::strin
       bool decode = m_Clips.count(assetName) == 0 && error.rfind("Can not decode", 0) == 0;
       Fail(p, decode ? PlaySoundErrorCode::SetSoundAssetFailure : PlaySoundErrorCode::LoadAssetFailure, error);
     } else {
-      Start(p);
+      StartPlaying(p);
     }
   }
 }
 
-void SoundComponent::Start(Pending& p) {
+void SoundComponent::StartPlaying(Pending& p) {
   SoundGroup* group = GetSoundGroup(p.groupName);
   auto clipIt = m_Clips.find(p.assetName);
   if (!group) {
@@ -468,7 +468,7 @@ void SoundComponent::Update() {
       if (it == m_Loading.end()) continue;
       Pending p = std::move(it->second);
       m_Loading.erase(it);
-      Start(p);
+      StartPlaying(p);
     }
   }
 

@@ -166,7 +166,7 @@ class SoundComponent : public ServiceComponent {
   int Request(Pending p);
   void RequestClip(const std::string& assetName, int priority);
   void OnClipLoaded(const std::string& assetName, const std::string& error);
-  void Start(Pending& p);
+  void StartPlaying(Pending& p);
   void Fail(const Pending& p, PlaySoundErrorCode code, const std::string& error);
   void ResetAgent(SoundAgent& agent, bool stopChannel);
   void ApplyVolume(SoundAgent& agent);
