@@ -383,14 +383,14 @@ void EntityComponent::InternalHide(Entity* entity, bool isShutdown, const std::a
   object->SetActive(false);
   if (logic) engine::World::Guard("EntityLogic.OnRecycle", [&] { logic->OnRecycle(); });
 
+  RaiseEvent(this, std::make_shared<HideEntityCompleteEventArgs>(id, entity->m_AssetName, group, userData));
   if (group && group->InstanceCapacity() > group->PooledInstanceCount()) {
     if (object->Parent() != group->GroupObject()) object->SetParent(group->GroupObject(), false);
     group->m_Pool.push_back({entity->m_AssetName, object, ClockNow()});
   } else {
     entity->m_Owner = nullptr;
-    GetWorld()->Destroy(object);
+    GetWorld()->Destroy(object);  // outside a frame this frees the entity at once: nothing may follow
   }
-  RaiseEvent(this, std::make_shared<HideEntityCompleteEventArgs>(id, entity->m_AssetName, group, userData));
 }
 
 void EntityComponent::OnEntityDestroyed(Entity* entity) {

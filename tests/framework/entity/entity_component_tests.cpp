@@ -11,11 +11,13 @@ using framework::ShowEntitySuccessEventArgs;
 namespace {
 
 std::vector<std::string> g_Hooks;
+int64_t g_InitFrame = -1;
 
 class Probe : public EntityLogic {
  public:
   void OnInit(const std::any& ud) override {
     EntityLogic::OnInit(ud);
+    g_InitFrame = GetWorld()->GetTime().frameCount;
     g_Hooks.push_back("init " + std::to_string(Id()));
   }
   void OnShow(const std::any& ud) override {
@@ -80,9 +82,9 @@ TEST_F(EntityTest, ShowLoadsOnALaterFrameInitsOnceAndRaisesSuccess) {
   entities->ShowEntity(-1, "Test.Probe", kCar, "Ball", 0, std::any(std::string("data")));
   EXPECT_TRUE(entities->IsLoadingEntity(-1));
   EXPECT_FALSE(entities->HasEntity(-1));
-  Frames(1);
-  EXPECT_TRUE(g_Hooks.empty() || Frame() > requested);
+  EXPECT_TRUE(g_Hooks.empty()) << "nothing runs inside the call";
   Frames(3);
+  EXPECT_GT(g_InitFrame, requested);
   EXPECT_FALSE(entities->IsLoadingEntity(-1));
   ASSERT_TRUE(entities->HasEntity(-1));
   EXPECT_EQ(g_Hooks, (std::vector<std::string>{"init -1", "show -1"}));
