@@ -30,6 +30,7 @@
 #include "game/native/sdk_component.h"
 #include "game/shell/change_language_debugger_window.h"
 #include "game/shell/constant.h"
+#include "game/shell/offline_earnings.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/menu_form.h"
 #include "game/ui/ui_extension.h"
@@ -120,17 +121,11 @@ void GameEntry::OnApplicationPause(bool pauseStatus) {
   }
   std::string last = s_Setting->GetString(S::GameLastOutTime);
   if (last.empty()) return;
-  long long left = 0;
-  if (!ParseDateTime(last, left)) {
-    engine::Log::Warning("The saved leaving time '{0}' can not be read; no offline earnings are granted.", last);
-    return;
-  }
-  double minutes = static_cast<double>(NowUnixSeconds() - left) / 60.0;
-  if (minutes <= 5.0) return;
-  float capped = static_cast<float>(std::min(minutes, 120.0));
-  float perMinute = CalculatorUtility::Calculator(s_Config->OffLineCalculator());
-  int amount = static_cast<int>(capped * perMinute);
-  UIExtension::OpenUIForm(s_UI, UIFormId::GetMoneyDialogFrom, std::any(GetMoneyDialogParams{2, amount}));
+  auto minutes = OfflineEarnings::MinutesSince(last);
+  if (!minutes) return;
+  auto amount = OfflineEarnings::Amount(*minutes, CalculatorUtility::Calculator(s_Config->OffLineCalculator()));
+  if (!amount) return;
+  UIExtension::OpenUIForm(s_UI, UIFormId::GetMoneyDialogFrom, std::any(GetMoneyDialogParams{2, *amount}));
   s_Setting->SetString(S::GameLastOutTime, NowDateTimeText());
   s_Setting->Save();
   s_DataNode->SetBool(S::CanShowCarUnlock, false);

@@ -23,6 +23,7 @@
 #include "game/run/game_events.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
+#include "game/shell/offline_earnings.h"
 #include "game/shell/procedures/procedure_main.h"
 #include "game/dialogs/get_money_dialog_params.h"
 #include "game/ui/menu_form.h"
@@ -211,23 +212,18 @@ engine::Routine ProcedureReady::NotificationSequence() {
 
   // 5. Offline earnings.
   if (Nodes().GetBool(S::NeedOffLine) && !Settings().GetString(S::GameLastOutTime).empty()) {
-    long long left = 0;
-    if (ParseDateTime(Settings().GetString(S::GameLastOutTime), left)) {
-      double minutes = static_cast<double>(NowUnixSeconds() - left) / 60.0;
-      if (minutes > 5.0) {
-        float perMinute = CalculatorUtility::Calculator(GameEntry::Config()->OffLineCalculator());
-        int amount = static_cast<int>(static_cast<float>(std::min(minutes, 120.0)) * perMinute);
-        UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom,
-                                std::any(GetMoneyDialogParams{2, amount}));
-        if (m_MenuForm) m_MenuForm->UpdataMoney(Settings().GetInt(S::GameMoney, 0), amount, true);
-        Settings().SetString(S::GameLastOutTime, NowDateTimeText());
-        Settings().Save();
-        Nodes().SetBool(S::CanShowCarUnlock, false);
-        co_await engine::WaitUntil{idle};
-      }
-    } else {
-      Log::Warning("The saved leaving time '{0}' can not be read; no offline earnings are granted.",
-                   Settings().GetString(S::GameLastOutTime));
+    auto minutes = OfflineEarnings::MinutesSince(Settings().GetString(S::GameLastOutTime));
+    float perMinute = minutes && *minutes > OfflineEarnings::MinimumMinutes
+                          ? CalculatorUtility::Calculator(GameEntry::Config()->OffLineCalculator())
+                          : 0.0f;
+    if (auto amount = minutes ? OfflineEarnings::Amount(*minutes, perMinute) : std::nullopt) {
+      UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom,
+                              std::any(GetMoneyDialogParams{2, *amount}));
+      if (m_MenuForm) m_MenuForm->UpdataMoney(Settings().GetInt(S::GameMoney, 0), *amount, true);
+      Settings().SetString(S::GameLastOutTime, NowDateTimeText());
+      Settings().Save();
+      Nodes().SetBool(S::CanShowCarUnlock, false);
+      co_await engine::WaitUntil{idle};
     }
   }
   Nodes().SetBool(S::NeedOffLine, false);
