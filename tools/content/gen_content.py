@@ -64,8 +64,8 @@ CONFIG = {
     # the saved money.
     "runGetMoneyCalculator": "Min([Args0]*2,2000000000)",
     "defCarPosition": [0, 0.6, 70],
-    "defCameraPosition": [0, 9, -18],
-    "defCameraEulerAngles": [18, 0, 0],
+    "defCameraPosition": [0, 5.5, 58],
+    "defCameraEulerAngles": [14, 0, 0],
     # Speed pads 200..209, gentle to wild.
     "speedUpV": [60, 80, 100, 120, 150, 180, 220, 260, 300, 350],
     # The blur and air trail last longer the faster the boost leaves the car ([Args0] is its forward

@@ -80,17 +80,18 @@ def segment_scene(k):
 
 
 def start_area():
+    """The run-up: the car is pushed along it and kicked into the air at z = 80. The floor under it
+    belongs to the first stretch ("Ground0")."""
     rng = random.Random(7)
     objects = [
-        # The run-up: the car is pushed along it and kicked into the air at z = 80.
         {"name": "StartArea", "position": [0, 0, 0], "children": [
-            mesh("RunUp", "box", [0, 0.05, 30], ROAD, size=[ROAD_WIDTH, 0.1, 140]),
-            mesh("StartLine", "box", [0, 0.11, 62], STRIPE, size=[ROAD_WIDTH, 0.02, 0.8]),
-            mesh("KickLine", "box", [0, 0.11, 80], {"shader": "Standard", "color": [0.95, 0.35, 0.2, 1]},
-                 size=[ROAD_WIDTH, 0.02, 1.2]),
-            mesh("Sand", "plane", [0, 0, 0], SAND, size=[TILE, 300]),
-            ground_collider("Floor", [0, 0, 0], [TILE, 20, 300], "Sand"),
-        ] + scenery(rng, 10, 200, 120, 20)},
+            mesh("RunUp", "box", [0, 0.06, 40], ROAD, size=[ROAD_WIDTH + 2, 0.12, 120]),
+            mesh("StartLine", "box", [0, 0.13, 62], STRIPE, size=[ROAD_WIDTH + 2, 0.02, 0.8]),
+            mesh("KickLine", "box", [0, 0.13, 80], {"shader": "Standard", "color": [0.95, 0.35, 0.2, 1]},
+                 size=[ROAD_WIDTH + 2, 0.02, 1.2]),
+            mesh("CurbLeft", "box", [-(ROAD_WIDTH / 2 + 1.4), 0.25, 40], STRIPE, size=[0.8, 0.5, 120]),
+            mesh("CurbRight", "box", [ROAD_WIDTH / 2 + 1.4, 0.25, 40], STRIPE, size=[0.8, 0.5, 120]),
+        ] + scenery(rng, 10, 200, 100, 24)},
     ]
     return {"name": "Ground", "objects": objects}
 
@@ -112,17 +113,18 @@ def main_scene():
             {"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.9}]},
         # The camera's parent carries the camera moves of the ready screen.
         {"name": "CameraRig", "position": [0, 0, 0], "children": [
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -18], "rotation": [18, 0, 0],
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5.5, 58], "rotation": [14, 0, 0],
              "components": [{"type": "Camera", "fieldOfView": 60, "near": 0.3, "far": 1500,
                              "clearFlags": "Skybox", "layerCullSpherical": True}]}]},
         # The aim indicator: swings from side to side on the ready screen.
         {"name": "ArrowObj", "position": [0, 0.3, 74], "children": [
             mesh("Arrow", "wedge", [0, 0, 4], {"shader": "Standard", "color": [1, 0.8, 0.15, 1]},
                  size=[1.6, 0.3, 6])]},
-        {"name": "Clouds", "position": [0, 80, 300], "children": [
-            mesh("Cloud%d" % i, "sphere", [x, y, z], {"shader": "Standard", "color": [1, 1, 1, 1]}, radius=r)
-            for i, (x, y, z, r) in enumerate([(-120, 10, 0, 18), (-100, 14, 10, 14), (90, 0, 80, 20),
-                                               (110, 6, 90, 15), (-30, 25, 220, 22)])]},
+        {"name": "Clouds", "position": [0, 120, 400], "children": [
+            dict(mesh("Cloud%d" % i, "sphere", [x, y, z], {"shader": "Standard", "color": [1, 1, 1, 1]}, radius=r),
+                 scale=[2.6, 0.7, 1.6])
+            for i, (x, y, z, r) in enumerate([(-160, 10, 0, 18), (-130, 14, 30, 14), (140, 0, 120, 20),
+                                               (170, 6, 140, 15), (-40, 25, 320, 22)])]},
     ]}
 
 
