@@ -47,7 +47,7 @@ bool Scenario::Boot() {
   o.headless = true;
   o.saveDir = m_SaveDir;
   o.seed = m_Options.seed;
-  o.native = m_Native;
+  if (!m_Options.desktopNative) o.native = m_Native;
   if (!m_Options.contentDir.empty()) o.contentDir = m_Options.contentDir;
   m_App = std::make_unique<GameApp>(o);
   return m_App->Boot();

@@ -24,6 +24,8 @@ struct ScenarioOptions {
   /// Written into the save folder before boot (e.g. a prepared settings file).
   std::function<void(const std::string& saveDir)> prepareSaveDir;
   std::string contentDir;  ///< empty: the game's content
+  /// Use the desktop native service (analytics.jsonl in the save folder) instead of the scripted one.
+  bool desktopNative = false;
 };
 
 class Scenario {

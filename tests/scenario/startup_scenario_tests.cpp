@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -158,4 +159,24 @@ TEST(StartupScenario, ABrokenTableIsReportedWithFileAndLineAndTheGameWaits) {
   ASSERT_NE(label, nullptr);
   EXPECT_NE(label->GetComponent<engine::Text>()->GetText().find("could not finish loading"), std::string::npos);
   fs::remove_all(content);
+}
+
+TEST(StartupScenario, DesktopServiceRecordsTheLoadingAnalytics) {
+  Quellar::testing::ScenarioOptions o;
+  o.desktopNative = true;
+  Scenario s(o);
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(ReachReady(s));
+  s.Shutdown();
+  std::ifstream in(s.SaveDir() + "/analytics.jsonl");
+  ASSERT_TRUE(in) << "no analytics.jsonl in " << s.SaveDir();
+  std::vector<std::string> percents;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || j.value("call", "") != "onEvent") continue;
+    const auto& args = j["args"];
+    if (args.size() == 2 && args[0] == 70000) percents.push_back(args[1].get<std::string>());
+  }
+  // Three scenes for a first player: a third, two thirds, all.
+  EXPECT_EQ(percents, (std::vector<std::string>{"33", "66", "100"}));
 }
