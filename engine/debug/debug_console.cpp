@@ -14,22 +14,32 @@ struct Entry {
   int id;
   std::string title;
   DebugConsole::DrawFunction draw;
+  bool tabs;
 };
 struct Registry {
   std::vector<Entry> windows;
   int nextId = 1;
   bool open = false;
 };
+bool g_InTabBar = false;  // DrawTab is only valid inside a tabbed window's bar
 Registry& Windows() {
   static Registry r;
   return r;
 }
 }  // namespace
 
-int DebugConsole::AddWindow(std::string title, DrawFunction draw) {
+int DebugConsole::AddWindow(std::string title, DrawFunction draw, bool tabs) {
   Registry& r = Windows();
-  r.windows.push_back({r.nextId, std::move(title), std::move(draw)});
+  r.windows.push_back({r.nextId, std::move(title), std::move(draw), tabs});
   return r.nextId++;
+}
+
+void DebugConsole::DrawTab(const std::string& path, const std::function<void()>& draw) {
+  if (!g_InTabBar) return;
+  if (ImGui::BeginTabItem(path.c_str())) {
+    World::Guard("debug window", [&] { if (draw) draw(); });
+    ImGui::EndTabItem();
+  }
 }
 
 void DebugConsole::RemoveWindow(int id) {
@@ -108,7 +118,13 @@ void DebugConsole::Draw() {
   std::vector<Entry> copy = windows;
   for (auto& e : copy) {
     ImGui::SetNextWindowSize(ImVec2(360, 240), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin(e.title.c_str())) World::Guard("debug window", [&] { if (e.draw) e.draw(); });
+    if (ImGui::Begin(e.title.c_str())) {
+      bool bar = e.tabs && ImGui::BeginTabBar("tabs");
+      g_InTabBar = bar;
+      if (!e.tabs || bar) World::Guard("debug window", [&] { if (e.draw) e.draw(); });
+      g_InTabBar = false;
+      if (bar) ImGui::EndTabBar();
+    }
     ImGui::End();
   }
   ImGui::Render();

@@ -15,8 +15,12 @@ class DebugConsole {
   using DrawFunction = std::function<void()>;
 
   /// Adds a window drawn (between ImGui::Begin/End named `title`) while the console is open; returns
-  /// an id for RemoveWindow.
-  static int AddWindow(std::string title, DrawFunction draw);
+  /// an id for RemoveWindow. With `tabs`, its contents sit in a tab bar that DrawTab fills.
+  /// The framework's debugger hooks in with:
+  ///   AddWindow("Debugger", [this] { DrawAll(&engine::DebugConsole::DrawTab, true); }, true);
+  static int AddWindow(std::string title, DrawFunction draw, bool tabs = false);
+  /// One tab of a tabbed window: draws `draw` when the tab named `path` is the selected one.
+  static void DrawTab(const std::string& path, const std::function<void()>& draw);
   static void RemoveWindow(int id);
   static std::vector<std::string> WindowTitles();
   static bool IsOpen();

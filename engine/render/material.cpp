@@ -66,6 +66,13 @@ std::shared_ptr<Material> Build(const nlohmann::json& j) {
   m->name = json::String(j, "name", m->name);
   m->SetColor("_Color", json::Color(j, "color", Vector4(1)));
   if (j.contains("texture")) m->SetMainTexture(Texture::Get(json::String(j, "texture")));
+  if (j.contains("textureFilter") && m->MainTexture()) {
+    std::string f = json::String(j, "textureFilter");
+    if (f == "Point") m->MainTexture()->SetFilter(FilterMode::Point);
+    else if (f == "Bilinear") m->MainTexture()->SetFilter(FilterMode::Bilinear);
+    else if (f == "Trilinear") m->MainTexture()->SetFilter(FilterMode::Trilinear);
+    else Log::Error("Unknown textureFilter '{0}'.", f);
+  }
   if (j.contains("textureOffset")) m->SetMainTextureOffset(json::Vec2(j, "textureOffset"));
   if (j.contains("textureScale")) m->SetMainTextureScale(json::Vec2(j, "textureScale", Vector2(1)));
   if (j.contains("renderQueue")) m->SetRenderQueue(json::Int(j, "renderQueue", -1));

@@ -58,7 +58,8 @@ class Material {
   std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
 
   /// From content: { "shader": "Standard", "color": [r,g,b,a], "texture": "Assets/...png",
-  /// "textureOffset": [x,y], "textureScale": [x,y], "floats": {"_Glossiness": 0.5},
+  /// "textureOffset": [x,y], "textureScale": [x,y], "textureFilter": "Point"|"Bilinear"|"Trilinear" (of the
+  /// shared texture), "floats": {"_Glossiness": 0.5}, "_TwoSided": 1 draws both faces,
   /// "colors": {"_EmissionColor": [...]}, "textures": {"_Mask": "..."}, "renderQueue": 3000 },
   /// or a content path of such a JSON file (".mat"), shared per path. Bad input logs and falls back.
   static std::shared_ptr<Material> FromContent(const nlohmann::json& spec);

@@ -10,7 +10,8 @@
 
 namespace engine {
 
-enum class FilterMode { Point, Bilinear };
+/// Bilinear picks the nearest mip level (cheap); Trilinear blends two (smoother with distance).
+enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp };
 
 class Texture {

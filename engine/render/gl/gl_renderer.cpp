@@ -338,20 +338,10 @@ void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Rende
   DepthMask(GL_TRUE);
   ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   switch (camera.ClearFlags()) {
-    case CameraClearFlags::Skybox: {
+    case CameraClearFlags::Skybox:
+      // The sky is drawn after the opaque geometry, only where nothing covers it.
       Clear(GL_DEPTH_BUFFER_BIT);
-      Disable(GL_DEPTH_TEST);
-      Disable(GL_CULL_FACE);
-      GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
-      s.sky.Use();
-      s.sky.Set("uInverseViewProj", glm::inverse(vp));
-      s.sky.Set("uTop", env.skyTop);
-      s.sky.Set("uHorizon", env.skyHorizon);
-      s.sky.Set("uBottom", env.skyBottom);
-      s.DrawFullScreen();
-      ++m_Stats.drawCalls;
       break;
-    }
     case CameraClearFlags::SolidColor: {
       Vector4 c = camera.BackgroundColor();
       ClearColor(c.r, c.g, c.b, c.a);
@@ -421,10 +411,10 @@ void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Rende
     item.queue = item.material->RenderQueue();
     (item.queue < 2500 ? opaque : transparent).push_back(item);
   }
+  // Front to back: the depth test then skips shading hidden pixels (it matters most on software GL).
   std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.order != b.order) return a.order < b.order;
-    if (a.material != b.material) return a.material < b.material;
     return a.distance < b.distance;
   });
   std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -531,6 +521,20 @@ void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Rende
   };
 
   for (const auto& it : opaque) drawMesh(it);
+  if (camera.ClearFlags() == CameraClearFlags::Skybox) {
+    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+    DepthMask(GL_FALSE);
+    Disable(GL_CULL_FACE);
+    s.sky.Use();
+    s.sky.Set("uInverseViewProj", glm::inverse(vp));
+    s.sky.Set("uTop", env.skyTop);
+    s.sky.Set("uHorizon", env.skyHorizon);
+    s.sky.Set("uBottom", env.skyBottom);
+    s.DrawFullScreen();
+    DepthMask(GL_TRUE);
+    s.mesh.Use();
+    ++m_Stats.drawCalls;
+  }
   for (const auto& it : transparent) {
     if (it.kind == DrawItem::Kind::Particles) drawParticles(it);
     else drawMesh(it);

@@ -2,6 +2,9 @@
 
 namespace engine::shaders {
 
+// Lighting is worked out per vertex (the diffuse and specular terms) and fog per pixel: the
+// fragment work stays a texture fetch and a few multiplies, which is what phones and software
+// GL can afford at full resolution.
 const char* kMeshVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
@@ -11,28 +14,6 @@ uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec4 uMainTexST;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uNormalMatrix) * aNormal;
-  vUV = aUV * uMainTexST.xy + uMainTexST.zw;
-  vColor = aColor;
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform sampler2D uMainTex;
-uniform vec4 uColor;
-uniform vec4 uEmission;
 uniform int uLit;
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;  // towards the sun
@@ -42,6 +23,50 @@ uniform vec4 uPointPosition[4];  // xyz, range
 uniform vec4 uPointColor[4];     // rgb * intensity
 uniform vec3 uEye;
 uniform float uGloss;
+out vec3 vWorld;
+out vec3 vLight;
+out vec3 vSpecular;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+  vColor = aColor;
+  vLight = vec3(1.0);
+  vSpecular = vec3(0.0);
+  if (uLit != 0) {
+    vec3 n = normalize(mat3(uNormalMatrix) * aNormal);
+    vec3 light = uAmbient;
+    float ndl = max(dot(n, uSunDirection), 0.0);
+    light += uSunColor * ndl;
+    if (uGloss > 0.0 && ndl > 0.0) {
+      vec3 h = normalize(uSunDirection + normalize(uEye - world.xyz));
+      vSpecular = uSunColor * pow(max(dot(n, h), 0.0), 8.0 + uGloss * 120.0) * uGloss;
+    }
+    for (int i = 0; i < 4; ++i) {
+      if (i >= uPointCount) break;
+      vec3 toLight = uPointPosition[i].xyz - world.xyz;
+      float dist = length(toLight);
+      float fall = clamp(1.0 - dist / max(uPointPosition[i].w, 0.0001), 0.0, 1.0);
+      light += uPointColor[i].rgb * max(dot(n, toLight / max(dist, 0.0001)), 0.0) * fall * fall;
+    }
+    vLight = light;
+  }
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vLight;
+in vec3 vSpecular;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec4 uFog;  // mode (0 off, 1 linear, 2 exp, 3 exp2), start, end, density
 out vec4 fragColor;
@@ -54,31 +79,8 @@ float FogFactor(float d) {
 }
 void main() {
   vec4 albedo = texture(uMainTex, vUV) * uColor * vColor;
-  vec3 color = albedo.rgb;
-  if (uLit != 0) {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uEye - vWorld);
-    vec3 light = uAmbient;
-    float ndl = max(dot(n, uSunDirection), 0.0);
-    light += uSunColor * ndl;
-    vec3 spec = vec3(0.0);
-    if (uGloss > 0.0 && ndl > 0.0) {
-      vec3 h = normalize(uSunDirection + v);
-      spec += uSunColor * pow(max(dot(n, h), 0.0), 8.0 + uGloss * 120.0) * uGloss;
-    }
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uPointCount) break;
-      vec3 toLight = uPointPosition[i].xyz - vWorld;
-      float dist = length(toLight);
-      float range = max(uPointPosition[i].w, 0.0001);
-      float fall = clamp(1.0 - dist / range, 0.0, 1.0);
-      light += uPointColor[i].rgb * max(dot(n, toLight / max(dist, 0.0001)), 0.0) * fall * fall;
-    }
-    color = color * light + spec;
-  }
-  color += uEmission.rgb;
-  float fog = FogFactor(length(uEye - vWorld));
-  color = mix(uFogColor.rgb, color, fog);
+  vec3 color = albedo.rgb * vLight + vSpecular + uEmission.rgb;
+  color = mix(uFogColor.rgb, color, FogFactor(length(uEye - vWorld)));
   fragColor = vec4(color, albedo.a);
 }
 )";
