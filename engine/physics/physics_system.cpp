@@ -248,7 +248,10 @@ PhysicsSystem::PhysicsSystem() : m_Impl(std::make_unique<Impl>()) {
   w.getPairCache()->setOverlapFilterCallback(&m_Impl->filter);
   // Static pieces only move when game code moves them; their boxes are refreshed then.
   w.setForceUpdateAllAabbs(false);
+  // Every overlap is pushed apart by position only: no velocity is added, so resting and
+  // touching bodies do not drift off, and the per-body push-out limit covers all of it.
   w.getSolverInfo().m_splitImpulse = 1;
+  w.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
   w.setGravity(ToBt(Physics::Gravity()));
   gCompoundChildShapePairCallback = &ChildShapesCollide;
   gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
