@@ -1,13 +1,15 @@
 // Opens a window, loads a scene (the render demo by default) and draws it; optionally writes the
 // last frame as a PNG and prints frame times. A developer tool until the game binary draws scenes.
 //   render_demo [--scene PATH] [--content DIR] [--frames N] [--screenshot FILE] [--window WxH]
-//               [--fixed-step] [--no-vsync] [--hidden]
+//               [--fixed-step] [--no-vsync] [--hidden] [--console] [--blur]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/debug/debug_console.h"
+#include "game/effects/glimo_radial_blur.h"
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
   std::string screenshot;
   int frames = -1;
   bool fixedStep = false;
+  bool blur = false;
   engine::WindowOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
     else if (a == "--fixed-step") fixedStep = true;
     else if (a == "--no-vsync") options.vsync = false;
     else if (a == "--hidden") options.hidden = true;
+    else if (a == "--console") engine::DebugConsole::SetOpen(true);
+    else if (a == "--blur") blur = true;
     else if (a == "--window") {
       if (std::sscanf(next().c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width < 64 ||
           options.height < 64) {
@@ -63,6 +68,8 @@ int main(int argc, char** argv) {
     engine::Log::Error("Can not load '{0}': {1}", scene, e.what());
     return 1;
   }
+  if (blur)
+    if (auto* b = world.FindObjectOfType<Quellar::GlimoRadialBlur>(true)) b->SetEnabled(true);
   if (!screenshot.empty()) window->RequestScreenshot(screenshot, frames);
   for (int f = 0; (frames < 0 || f < frames) && !world.QuitRequested(); ++f) {
     if (fixedStep) world.Step(1.0 / 60.0);

@@ -11,6 +11,7 @@
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
+#include "game/effects/glimo_radial_blur.h"
 
 using namespace engine;
 
@@ -105,6 +106,31 @@ TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
       if (glm::all(glm::greaterThan(p.At(x, y), Vector3(0.9f)))) ++white;
   EXPECT_GT(red, 200) << "the red car is drawn";
   EXPECT_GT(white, 300) << "the title text is drawn";
+
+  // The camera's radial blur: the middle of the picture stays, the edges smear towards it.
+  auto* blur = world.FindObjectOfType<Quellar::GlimoRadialBlur>(true);
+  ASSERT_NE(blur, nullptr);
+  std::vector<uint8_t> sharp = window->ReadFrame();
+  blur->SetEnabled(true);
+  blur->iteration = 2;
+  world.Step(0);  // no time passes: only the blur changes the picture
+  world.Step(0);
+  std::vector<uint8_t> blurred = window->ReadFrame();
+  auto diff = [&](int x0, int y0, int x1, int y1) {
+    double d = 0;
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++count)
+        for (int c = 0; c < 3; ++c) {
+          size_t i = (static_cast<size_t>(y) * 720 + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c);
+          d += std::abs(static_cast<int>(sharp[i]) - static_cast<int>(blurred[i]));
+        }
+    return d / (count * 3 * 255.0);
+  };
+  double centre = diff(340, 620, 380, 660), edge = diff(0, 560, 120, 760);
+  EXPECT_GT(edge, 0.01) << "the edges are blurred";
+  EXPECT_LT(centre, edge) << "the centre stays sharper than the edges";
+  EXPECT_LT(diff(30, 24, 690, 270), 0.002) << "the UI is drawn after the effect, unblurred";
 }
 
 }  // namespace
