@@ -75,6 +75,16 @@ void CullingSystem::Cull(World& world) {
   }
 }
 
+void CullingSystem::OnObjectDestroyed(World&, GameObject& object) {
+  auto inside = [&](const Component* c) {
+    for (const GameObject* g = c->GetGameObject(); g; g = g->Parent())
+      if (g == &object) return true;
+    return false;
+  };
+  std::erase_if(m_Views, [&](const View& v) { return inside(v.camera); });
+  for (auto& v : m_Views) std::erase_if(v.visible, [&](const Renderer* r) { return inside(r); });
+}
+
 void CullingSystem::Render(World& world) {
   Cull(world);
   if (!m_RunsImageEffects) return;

@@ -29,7 +29,8 @@ class CullingSystem : public System {
   void SetRunsImageEffects(bool v) { m_RunsImageEffects = v; }
 
   void Render(World& world) override;
-  void OnObjectDestroyed(World&, GameObject&) override { m_Views.clear(); }
+  /// Forgets the cameras and renderers of a destroyed subtree.
+  void OnObjectDestroyed(World&, GameObject& object) override;
 
  private:
   std::vector<View> m_Views;

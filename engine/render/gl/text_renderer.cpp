@@ -23,7 +23,8 @@ TextRenderer::~TextRenderer() {
 }
 
 bool TextRenderer::Init(const std::string& defaultFont, std::string* error) {
-  if (!TTF_WasInit() && TTF_Init() != 0) {
+  // TTF_Init counts its callers: each one that succeeded owes one TTF_Quit.
+  if (TTF_Init() != 0) {
     if (error) *error = std::string("SDL_ttf: ") + TTF_GetError();
     return false;
   }

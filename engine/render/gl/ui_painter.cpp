@@ -18,7 +18,6 @@ namespace engine {
 using namespace gl;
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 void PushQuad(std::vector<GpuVertex>& v, Vector2 p0, Vector2 p1, Vector2 t0, Vector2 t1, const Vector4& c) {
   GpuVertex q[4];

@@ -179,4 +179,25 @@ TEST_F(CameraFixture, VisibilityChangesReachTheRenderersObjectOnce) {
   EXPECT_EQ(counter->hidden, 2);
 }
 
+// Destroys its object the moment a camera sees it (a pickup that vanishes on sight).
+struct Vanish : Component, VisibilityReceiver {
+  void OnBecameVisible() override { GetWorld()->Destroy(GetGameObject()); }
+};
+
+TEST_F(CameraFixture, ObjectsDestroyedFromVisibilityHooksLeaveNoStaleViews) {
+  auto* culling = CullingSystem::Install(world);
+  MakeCamera();
+  for (int i = 0; i < 3; ++i) {
+    GameObject* g = world.CreateObject("Pickup");
+    g->GetTransform().SetPosition({static_cast<float>(i), 0, 20});
+    g->AddComponent<Probe>();
+    g->AddComponent<Vanish>();
+  }
+  world.Step(1.0 / 60);
+  ASSERT_EQ(culling->Views().size(), 1u);
+  EXPECT_TRUE(culling->Views()[0].visible.empty()) << "destroyed renderers are dropped from the camera's list";
+  world.StepFrames(2);
+  EXPECT_EQ(world.Find("Pickup"), nullptr);
+}
+
 }  // namespace
