@@ -12,6 +12,7 @@
 #include "engine/ui/ui_module.h"
 #include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
+#include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/native/desktop_native_service.h"
 #include "game/native/sdk_component.h"
@@ -121,6 +122,9 @@ int GameApp::Run() {
 std::string GameApp::Summary() const {
   std::ostringstream os;
   os << "Quellar: " << m_FramesRun << " frames, " << (m_World ? m_World->GetTime().time : 0.0) << " s of game time";
+  auto* procedure = GameEntry::Procedure();
+  if (procedure && procedure->Owner() && procedure->CurrentProcedure())
+    os << ", in " << procedure->Owner()->StateName(procedure->CurrentProcedure());
   return os.str();
 }
 
