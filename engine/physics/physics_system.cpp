@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -880,6 +881,7 @@ void PhysicsSystem::EndPairsOf(const Collider* collider, bool report) {
 }
 
 void PhysicsSystem::FixedStep(World& /*world*/, float dt) {
+  auto started = std::chrono::steady_clock::now();
   // Colliders whose layer or world scale changed are rebuilt.
   for (auto& cp : m_Colliders) {
     ColliderEntry& c = *cp;
@@ -901,6 +903,11 @@ void PhysicsSystem::FixedStep(World& /*world*/, float dt) {
   GatherPairs(current);
   EmitReports(current);
   ++m_StepCount;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  m_Times.last = seconds;
+  m_Times.total += seconds;
+  m_Times.worst = std::max(m_Times.worst, seconds);
+  ++m_Times.count;
 }
 
 // ---------------------------------------------------------------- reports

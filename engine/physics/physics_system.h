@@ -52,6 +52,16 @@ class PhysicsSystem : public System {
   int64_t SweepClampCount() const { return m_SweepClamps; }
   /// Contact reports waiting for delivery.
   int PendingReports() const { return static_cast<int>(m_Queue.size()); }
+  /// Wall-clock cost of the fixed steps so far (benchmarks, the debug console).
+  struct StepTimes {
+    double last = 0.0;
+    double total = 0.0;
+    double worst = 0.0;
+    int64_t count = 0;
+    double Mean() const { return count > 0 ? total / static_cast<double>(count) : 0.0; }
+  };
+  const StepTimes& Times() const { return m_Times; }
+  void ResetTimes() { m_Times = StepTimes{}; }
 
   // Engine use.
   btDiscreteDynamicsWorld* NativeWorld() const;
@@ -130,6 +140,7 @@ class PhysicsSystem : public System {
   uint64_t m_SettingsVersion = 0;
   int64_t m_StepCount = 0;
   int64_t m_SweepClamps = 0;
+  StepTimes m_Times;
 };
 
 }  // namespace engine
