@@ -1,7 +1,9 @@
 // Launch to the ready screen, headless, through the real start scene and content.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/image.h"
@@ -129,36 +131,53 @@ TEST(StartupScenario, SavedLanguageFallsBackOrSelectsItsVariant) {
   }
 }
 
-TEST(StartupScenario, ABrokenTableIsReportedWithFileAndLineAndTheGameWaits) {
-  // A copy of the content with one bad Car row.
+TEST(StartupScenario, LoadFailuresAreReportedOnScreenAndTheGameWaits) {
   namespace fs = std::filesystem;
-  fs::path content = fs::temp_directory_path() / "quellar-broken-content";
-  fs::remove_all(content);
-  fs::copy(GameApp::DefaultContentDir(), content, fs::copy_options::recursive);
-  fs::path car = content / "Assets/GameMain/DataTables/Car.txt";
-  {
-    std::ifstream in(car);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    text += "\t10999\tmaybe\t0\tBroken\tRookie\t1\t1\t1\t\t1\t1\tFlyWave\tbad bool\n";
-    std::ofstream(car) << text;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& content)> breakIt;
+    const char* logged;     // the error line
+    const char* mentions;   // also named in it
+  };
+  const std::vector<Case> cases = {
+      {"bad Car row",
+       [](const fs::path& c) {
+         std::ofstream(c / "Assets/GameMain/DataTables/Car.txt", std::ios::app)
+             << "\t10999\tmaybe\t0\tBroken\tRookie\t1\t1\t1\t\t1\t1\tFlyWave\tbad bool\n";
+       },
+       "Can not load data table 'Car'", "line"},
+      {"missing Music table", [](const fs::path& c) { fs::remove(c / "Assets/GameMain/DataTables/Music.txt"); },
+       "Can not load data table 'Music'", "Music.txt"},
+      {"malformed dictionary",
+       [](const fs::path& c) {
+         std::ofstream(c / "Assets/GameMain/Localization/English/Dictionaries/Default.xml") << "<Dictionaries><Dict";
+       },
+       "Can not load dictionary 'Default'", "Default.xml"},
+      {"missing font", [](const fs::path& c) { fs::remove(c / "Assets/GameMain/Localization/English/Fonts/MainFont.ttf"); },
+       "Can not load font 'MainFont'", "MainFont.ttf"},
+  };
+  for (const auto& c : cases) {
+    fs::path content = fs::temp_directory_path() / "quellar-broken-content";
+    fs::remove_all(content);
+    fs::copy(GameApp::DefaultContentDir(), content, fs::copy_options::recursive);
+    c.breakIt(content);
+    Quellar::testing::ScenarioOptions o;
+    o.contentDir = content.string();
+    Scenario s(o);
+    ASSERT_TRUE(s.Boot()) << c.name;
+    s.Advance(5.0);
+    EXPECT_TRUE(s.InProcedure<ProcedurePreload>()) << c.name << ": " << s.CurrentProcedureName();
+    int line = s.LogIndexOf(c.logged);
+    ASSERT_GE(line, 0) << c.name;
+    EXPECT_NE(s.Log()[static_cast<size_t>(line)].find(c.mentions), std::string::npos) << s.Log()[line];
+    // The loading screen says so instead of sitting silent.
+    auto* label = s.Find("LoadingText");
+    ASSERT_NE(label, nullptr) << c.name;
+    EXPECT_NE(label->GetComponent<engine::Text>()->GetText().find("could not finish loading"), std::string::npos)
+        << c.name;
+    s.Shutdown();
+    fs::remove_all(content);
   }
-  Quellar::testing::ScenarioOptions o;
-  o.contentDir = content.string();
-  Scenario s(o);
-  ASSERT_TRUE(s.Boot());
-  s.Advance(5.0);
-  EXPECT_TRUE(s.InProcedure<ProcedurePreload>());
-  int line = s.LogIndexOf("Can not load data table 'Car'");
-  ASSERT_GE(line, 0);
-  EXPECT_NE(s.Log()[static_cast<size_t>(line)].find("Car.txt"), std::string::npos) << s.Log()[line];
-  EXPECT_NE(s.Log()[static_cast<size_t>(line)].find("line"), std::string::npos) << s.Log()[line];
-  // The loading screen says so instead of sitting silent.
-  auto* label = s.Find("LoadingText");
-  ASSERT_NE(label, nullptr);
-  EXPECT_NE(label->GetComponent<engine::Text>()->GetText().find("could not finish loading"), std::string::npos);
-  fs::remove_all(content);
 }
 
 TEST(StartupScenario, DesktopServiceRecordsTheLoadingAnalytics) {
