@@ -2,7 +2,8 @@
 function(quellar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wshadow=local)
+    # g++ 12 reports false stringop/restrict overflows inside std::vector and std::string at -O2.
+    target_compile_options(${target} PRIVATE -Wshadow=local -Wno-stringop-overflow -Wno-restrict)
   endif()
   if(QUELLAR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
