@@ -30,9 +30,18 @@ std::string Display(int c) {
     case '\'': return "'\\''";
     default: break;
   }
-  if (c < 0x20) return "'\\u" + std::string{"0123456789abcdef"[(c >> 12) & 0xF], "0123456789abcdef"[(c >> 8) & 0xF],
-                                            "0123456789abcdef"[(c >> 4) & 0xF], "0123456789abcdef"[c & 0xF]} + "'";
-  return "'" + FormulaText::ToUtf8(std::u16string(1, static_cast<char16_t>(c))) + "'";
+  if (c < 0x20) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'\\u00";
+    out += kHex[(c >> 4) & 0xF];
+    out += kHex[c & 0xF];
+    out += '\'';
+    return out;
+  }
+  std::string out = "'";
+  out += FormulaText::ToUtf8(std::u16string(1, static_cast<char16_t>(c)));
+  out += '\'';
+  return out;
 }
 
 }  // namespace

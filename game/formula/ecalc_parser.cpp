@@ -48,7 +48,10 @@ std::string ECalcParser::TokenDisplay(const ECalcToken& token) {
 std::string ECalcParser::TokenName(int type) {
   if (type == EndOfFile) return "EOF";
   if (type >= 0 && type < 36) return tokenNames[type];
-  return "<" + std::to_string(type) + ">";
+  std::string name = "<";
+  name += std::to_string(type);
+  name += '>';
+  return name;
 }
 
 void ECalcParser::ReportError(const RecognitionError& error) { m_Errors.push_back(error); }

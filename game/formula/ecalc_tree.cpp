@@ -14,8 +14,12 @@ void ECalcTree::AddChild(std::unique_ptr<ECalcTree> child) {
 std::string ECalcTree::ToStringTree() const {
   std::string text = FormulaText::ToUtf8(m_Token.text);
   if (m_Children.empty()) return text;
-  std::string out = "(" + text;
-  for (const auto& child : m_Children) out += " " + child->ToStringTree();
+  std::string out = "(";
+  out += text;
+  for (const auto& child : m_Children) {
+    out += ' ';
+    out += child->ToStringTree();
+  }
   return out + ")";
 }
 
