@@ -7,11 +7,14 @@
 
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
+#include "engine/debug/debug_console.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/culling_system.h"
 #include "engine/platform/window_backend.h"
 #include "engine/ui/ui_module.h"
 #include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
+#include "framework/debugger/debugger_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/native/desktop_native_service.h"
@@ -25,6 +28,7 @@ using engine::Log;
 GameApp::GameApp(GameOptions options) : m_Options(std::move(options)) {}
 
 GameApp::~GameApp() {
+  if (m_DebugWindow) engine::DebugConsole::RemoveWindow(m_DebugWindow);
   m_World.reset();
   GameEntry::ResetForNewWorld();
   framework::ServiceRegistry::Instance().Clear();
@@ -77,6 +81,7 @@ bool GameApp::Boot() {
   // Engine systems, in frame order: input and widgets, physics, then (windowed) sound and drawing.
   engine::InstallUIModule(*m_World);
   engine::PhysicsSystem::Install(*m_World);
+  engine::CullingSystem::Install(*m_World);
   if (!m_Options.headless) {
     engine::WindowOptions wo;
     wo.width = m_Options.windowWidth;
@@ -89,6 +94,10 @@ bool GameApp::Boot() {
       return false;
     }
     if (!m_Options.screenshot.empty()) m_Window->RequestScreenshot(m_Options.screenshot, m_Options.frames);
+    // F1: every window registered with the framework's debugger, one tab each.
+    m_DebugWindow = engine::DebugConsole::AddWindow("Debugger", [] {
+      if (auto* debugger = GameEntry::Debugger()) debugger->DrawAll(&engine::DebugConsole::DrawTab, true);
+    }, true);
     if (auto audio = engine::SdlAudioBackend::Open()) m_World->AddSystem(std::move(audio));
     else Log::Warning("No sound device: the game runs silent.");
   }
@@ -115,6 +124,10 @@ bool GameApp::Frame() {
 int GameApp::Run() {
   while (m_Options.frames < 0 || m_FramesRun < m_Options.frames) {
     if (!Frame()) break;
+  }
+  if (m_Window && !m_Options.screenshot.empty() && !m_Window->ScreenshotWritten()) {
+    Log::Error("The screenshot '{0}' was not written.", m_Options.screenshot);
+    return 1;
   }
   return 0;
 }
