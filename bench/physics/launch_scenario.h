@@ -11,6 +11,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
@@ -31,6 +32,7 @@ struct LaunchOptions {
   float drag = 0.15f;                 // dragAirCalculator at level 0
   float fuelSeconds = 2.5f;           // oilCalculator at level 0
   int tilesAlong = 10;                // 500-unit tiles from z = 0
+  int propsPerTile = 0;               // static boxes and trigger pickups on each tile
   double frameSeconds = 1.0 / 60.0;
   double maxSeconds = 120.0;
 };
@@ -150,6 +152,16 @@ class LaunchScenario {
         auto* c = g->AddComponent<engine::MeshCollider>();
         c->SetMesh(engine::CollisionMesh::Grid(500, 500, 10, 10));
         c->SetMaterial(engine::PhysicsMaterial{"Road", 0.6f, 0.0f});
+        for (int k = 0; k < m_Options.propsPerTile; ++k) {
+          // Scenery and pickups: children of the tile, as the ground scenes place them.
+          auto* prop = m_World.CreateObject("Prop", g);
+          float x = -220.0f + 440.0f * static_cast<float>((k * 37) % 11) / 10.0f;
+          float z = -220.0f + 440.0f * static_cast<float>((k * 53) % 13) / 12.0f;
+          prop->GetTransform().SetLocalPosition(Vector3(x, 1.0f, z));
+          auto* box = prop->AddComponent<engine::BoxCollider>();
+          box->SetSize(Vector3(2, 2, 2));
+          box->SetIsTrigger(k % 3 == 0);
+        }
       }
     engine::ObjectTemplate tmpl(
         engine::ObjectLoader::ReadJsonFile(engine::ObjectLoader::ResolvePath(m_Options.carAsset)));

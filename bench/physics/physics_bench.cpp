@@ -29,9 +29,11 @@ void BM_LaunchScenario(benchmark::State& state) {
 }
 BENCHMARK(BM_LaunchScenario)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One fixed step while the car drives over the tiles, steering from side to side.
+// One fixed step while the car drives over the tiles, steering from side to side; the argument is
+// the number of static props and pickups on each of the 30 tiles.
 void BM_DrivingStep(benchmark::State& state) {
   physics_scenario::LaunchOptions options;
+  options.propsPerTile = static_cast<int>(state.range(0));
   options.kick = engine::Vector3(0, 0, 60);  // a low kick: on the road at once
   options.fuelSeconds = 1e9f;
   physics_scenario::LaunchScenario scenario(options);
@@ -49,7 +51,7 @@ void BM_DrivingStep(benchmark::State& state) {
   state.counters["bodies"] = scenario.Physics()->BodyCount();
   state.counters["colliders"] = scenario.Physics()->ColliderCount();
 }
-BENCHMARK(BM_DrivingStep)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_DrivingStep)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 }  // namespace
 
