@@ -88,12 +88,12 @@ std::shared_ptr<Material> Build(const nlohmann::json& j) {
 }
 }  // namespace
 
-std::shared_ptr<Material> Material::FromContent(const nlohmann::json& spec) {
-  if (spec.is_object()) return Build(spec);
-  if (spec.is_string()) {
+std::shared_ptr<Material> Material::FromContent(const nlohmann::json& desc) {
+  if (desc.is_object()) return Build(desc);
+  if (desc.is_string()) {
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<Material>> cache;
-    std::string path = spec.get<std::string>();
+    std::string path = desc.get<std::string>();
     {
       std::lock_guard<std::mutex> lock(mutex);
       auto it = cache.find(path);

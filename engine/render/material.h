@@ -62,7 +62,7 @@ class Material {
   /// shared texture), "floats": {"_Glossiness": 0.5}, "_TwoSided": 1 draws both faces,
   /// "colors": {"_EmissionColor": [...]}, "textures": {"_Mask": "..."}, "renderQueue": 3000 },
   /// or a content path of such a JSON file (".mat"), shared per path. Bad input logs and falls back.
-  static std::shared_ptr<Material> FromContent(const nlohmann::json& spec);
+  static std::shared_ptr<Material> FromContent(const nlohmann::json& desc);
 
   struct TextureSlot {
     std::shared_ptr<Texture> texture;

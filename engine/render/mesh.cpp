@@ -370,10 +370,10 @@ std::shared_ptr<Mesh> Mesh::LoadObj(const std::string& fullPath, std::string* er
   return ParseObj(ss.str(), fullPath, error);
 }
 
-std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& spec) {
+std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& desc) {
   static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<Mesh>> cache;
-  std::string key = spec.dump();
+  std::string key = desc.dump();
   {
     std::lock_guard<std::mutex> lock(mutex);
     auto it = cache.find(key);
@@ -382,10 +382,10 @@ std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& spec) {
   std::shared_ptr<Mesh> m;
   std::string kind;
   nlohmann::json p = nlohmann::json::object();
-  if (spec.is_string()) kind = spec.get<std::string>();
-  else if (spec.is_object()) {
-    kind = json::String(spec, "primitive");
-    p = spec;
+  if (desc.is_string()) kind = desc.get<std::string>();
+  else if (desc.is_object()) {
+    kind = json::String(desc, "primitive");
+    p = desc;
   }
   auto ends = [&](const char* ext) {
     std::string e(ext);

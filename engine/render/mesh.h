@@ -57,7 +57,7 @@ class Mesh {
   /// A mesh from content: a primitive name ("box", "plane", "quad", "sphere", "cylinder", "wedge",
   /// "ramp", "torus"), an object { "primitive": ..., size parameters }, or a content path of an
   /// .obj file. Shared per description. Bad input logs an error and gives a unit box.
-  static std::shared_ptr<Mesh> FromContent(const nlohmann::json& spec);
+  static std::shared_ptr<Mesh> FromContent(const nlohmann::json& desc);
 
  private:
   Bounds m_Bounds;
