@@ -8,6 +8,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/scene/scene_component.h"
@@ -30,7 +31,18 @@ bool ReachReady(Scenario& s) { return s.RunUntil([&] { return s.InProcedure<Proc
 TEST(StartupScenario, FreshLaunchReachesReadyWithTheStartupLogInOrder) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
+  s.Frames(1);
+  // The car: shown and hidden once by the preload (to load its asset), shown again by the ready screen.
+  std::vector<std::string> carEvents;
+  GameEntry::Event()->AddObserver([&](engine::Component*, const framework::GameEventArgs& e) {
+    if (e.Id() == framework::ShowEntitySuccessEventArgs::EventId &&
+        static_cast<const framework::ShowEntitySuccessEventArgs&>(e).EntityLogicTypeName() == "Quellar.Car")
+      carEvents.push_back(s.InProcedure<ProcedurePreload>() ? "shown in preload" : "shown later");
+    if (e.Id() == framework::HideEntityCompleteEventArgs::EventId) carEvents.push_back("hidden");
+  });
   ASSERT_TRUE(ReachReady(s)) << "stuck in " << s.CurrentProcedureName();
+  s.Frames(5);
+  EXPECT_EQ(carEvents, (std::vector<std::string>{"shown in preload", "hidden", "shown later"}));
   EXPECT_TRUE(s.Errors().empty()) << s.Errors().front();
 
   // The lines of the start-up, in their order.
