@@ -5,10 +5,12 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "game/shell/constant.h"
 #include "game/ui/ugui_form.h"
 
 namespace engine {
 struct PointerEventData;
+class Toggle;
 }
 
 namespace Quellar {
@@ -84,22 +86,32 @@ class MenuForm : public UGuiForm {
   void OnClose(bool isShutdown, const std::any& userData) override;
   void OnResume() override;
   void OnReveal() override;
+  /// Shows the ready screen's controls or the run's display, whichever is current.
+  void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
   bool ReceiveMessage(const std::string& method, const std::string& argument) override;
 
  private:
   struct Upgrade;
+  static const Upgrade kUpgrades[4];  // Force, Drag, Oil, OffLine
   void PressUpgrade(int index, bool isOn);
   void VideoReward(int index);
+  float UpgradeCost(int index) const;
+  /// The toggle at or above the upgrade's cost text.
+  engine::Toggle* UpgradeButton(int index) const;
   void ShowUpgradeTexts(int index);
   void ShineUpgrade(int index);
   void HighlightLine(int index);
   void CloseUpgradeGuide();
   void PlaceMarker(const std::string& objName, float distance);
+  void PlayEffect(const char* state, const int* gold);
+  void OpenWithThis(UIFormId id);
   bool OnReadyScreen() const;
+  void ShowScreen(bool ready);
 
   ProcedureReady* m_ProcedureMenu = nullptr;
   const DRLevel* drLevel = nullptr;
   engine::Vector2 startPoint{0.0f};
+  int m_Screen = -1;  // 1 ready controls shown, 0 run display shown, -1 not decided yet
 };
 
 }  // namespace Quellar

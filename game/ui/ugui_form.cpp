@@ -23,6 +23,7 @@
 #include "game/data/sound_extension.h"
 #include "game/shell/game_entry.h"
 #include "game/ui/ui_extension.h"
+#include "game/ui/ui_parse.h"
 
 namespace Quellar {
 
@@ -174,7 +175,7 @@ void UGuiForm::OnDestroy() {
 
 bool UGuiForm::ReceiveMessage(const std::string& method, const std::string& argument) {
   if (method == "OpenUIForm") {
-    OpenUIForm(std::stoi(argument));
+    OpenUIForm(ParseIntArgument(argument, method));
     return true;
   }
   if (method == "CloseUIForm") {
@@ -183,7 +184,7 @@ bool UGuiForm::ReceiveMessage(const std::string& method, const std::string& argu
     return true;
   }
   if (method == "PlayUISound") {
-    PlayUISound(std::stoi(argument));
+    PlayUISound(ParseIntArgument(argument, method));
     return true;
   }
   if (method == "Close") {

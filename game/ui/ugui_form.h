@@ -104,6 +104,8 @@ class UGuiForm : public framework::UIFormLogic {
   void OnDestroy() override;
 
  protected:
+  /// Expires when the form object goes away: callbacks that arrive later (videos, loads) check it.
+  std::weak_ptr<const void> AliveToken() const { return m_Alive; }
   /// Rebuilds the widget table from the layout's "gameObjects" list (run by init).
   void BuildWidgetTable();
 

@@ -4,14 +4,19 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/routine.h"
 #include "game/shell/constant.h"
 
+namespace engine {
+class CanvasGroup;
+}
 namespace framework {
 class UIComponent;
 }
 
 namespace Quellar {
 
+class Slider;
 class UGuiForm;
 
 class UIExtension {
@@ -29,6 +34,14 @@ class UIExtension {
     return GetUIForm(uiComponent, static_cast<int>(uiFormId));
   }
   static void CloseUIForm(framework::UIComponent* uiComponent, UGuiForm* uiForm);
+
+  // Per-frame routines: start them on a host component. With duration <= 0 they set the target at once.
+  /// Moves the group's opacity linearly to `alpha`, ending exactly on it.
+  static engine::Routine FadeToAlpha(engine::CanvasGroup* canvasGroup, float alpha, float duration);
+  /// Scales the group's object uniformly from its x scale to `value`; the opacity is left alone.
+  static engine::Routine SclaeTo(engine::CanvasGroup* canvasGroup, float value, float duration);
+  /// Moves the slider's value to `value`; it notifies its listeners on each step.
+  static engine::Routine SmoothValue(Slider* slider, float value, float duration);
 };
 
 }  // namespace Quellar
