@@ -1,15 +1,36 @@
 #pragma once
-// The run controller: sets a run up, advances it every frame, tears it down. SurvivalGame is the
-// only concrete kind. The run itself (launch, flight, props, streaming, result) builds on this.
+// The run controller: sets a run up, advances it every frame, reacts to props, steering and
+// animation events, and tears the run down. SurvivalGame is the only concrete kind.
+#include <any>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+
 namespace engine {
+class Component;
 class GameObject;
+class ParticleSystem;
+class Rigidbody;
+class Texture;
+class VehicleController;
+}  // namespace engine
+
+namespace framework {
+class GameEventArgs;
 }
 
 namespace Quellar {
 
+class Car;
+class CameraScript;
 class Entity;
+class MenuForm;
+class Prop;
+class RunHud;
 
 enum class GameMode : int { Survival = 0 };
 
@@ -29,30 +50,186 @@ enum class CarSkill : int {
 
 class GameBase {
  public:
-  virtual ~GameBase() = default;
+  /// The road distance at which the run-up ends with the launch kick.
+  static constexpr float KickZ = 80.0f;
+  static constexpr float TileSize = 500.0f;
+
+  GameBase();
+  virtual ~GameBase();
+  GameBase(const GameBase&) = delete;
+  GameBase& operator=(const GameBase&) = delete;
 
   virtual Quellar::GameMode GameMode() const = 0;
   /// `car`: the logic of the car entity shown last (a Car).
   virtual void Initialize(float chooseZXAngle, Entity* car);
   virtual void Shutdown();
   virtual void Update(float elapseSeconds, float realElapseSeconds);
+  virtual void OnShowEntitySuccess(engine::Component* sender, const framework::GameEventArgs& e);
+  virtual void OnShowEntityFailure(engine::Component* sender, const framework::GameEventArgs& e);
 
   /// The run's reward has been taken; the main procedure then returns to the ready screen.
   bool GameOver() const { return m_GameOver; }
   void SetGameOver(bool value) { m_GameOver = value; }
+
+  // Routines (started on the framework's base component).
+  engine::Routine RunCarWaitTime(float time);
+  engine::Routine UpSpeedWaitTiem(float force, float time, bool onlyZ);
+  engine::Routine NowXindexSet();
+  static engine::Routine SwitchToPresentationScreen();
+
+  // Event handlers.
+  void OnUserUpSpeed(engine::Component* sender, const framework::GameEventArgs& e);
+  void OnGameOver(engine::Component* sender, const framework::GameEventArgs& e);
+  void OnEventProp(engine::Component* sender, const framework::GameEventArgs& e);
+  void OnAnimationFrameEvnet(engine::Component* sender, const framework::GameEventArgs& e);
+
+  void updateCamera(float elapseSeconds);
+  void ShowParticle(const std::string& name);
+  void HideParticle(const std::string& name);
 
   /// Ground segment objects by segment index, registered as their scenes load.
   static std::vector<engine::GameObject*>& groundList();
   static std::vector<int>& nowXIndex();
   /// Sizes the static tables from the configuration's segment count.
   static void EnsureStaticTables(int loopMapSize);
+  /// The "MapObject" props collected at the last shut-down.
+  static std::vector<engine::GameObject*>& mapGameObjects();
+  /// The black texture of the end-of-run fade, made once.
+  static std::shared_ptr<engine::Texture>& cameraTexture();
+
+  // Rules of the run, shared with tests.
+  /// The launch yaw from the indicator's angle: a third of it, angles below -180 taken from the other side.
+  static float LaunchYaw(float indicatorAngle);
+  /// A perfect start: the yaw is within a degree of straight, or the car always starts perfect.
+  static bool IsPerfectStart(float yaw, int skill);
+  /// nowForce along euler angles (-pitch, yaw, 0).
+  static engine::Vector3 LaunchVelocity(float nowForce, float pitch, float yaw);
+  /// The velocity the kick sets: x and y have an upper limit only.
+  static engine::Vector3 KickVelocity(const engine::Vector3& focre);
+  /// Colour of the fuel gauge at fraction r (> 0.2; below, the low-fuel display takes over).
+  static engine::Vector4 OilGaugeColor(float r);
+  /// The nearest tile column of x, halves away from zero.
+  static int LateralIndex(float x);
+  /// A distance milestone is shown when the thousands grow by exactly one in a frame.
+  static bool MilestoneReached(int distance, float oldZ);
+  /// A boost's push for the car's forward direction.
+  static engine::Vector3 BoostPush(const engine::Vector3& forward, float force, bool onlyZ);
+  /// The run's money after the car's skill.
+  static int ApplyMoneySkill(int money, int skill);
+
+  // State, read by tests, the debug window and the autoplay bot.
+  Car* MyCar() const { return myCar; }
+  CarRunState RunState() const { return carRunState; }
+  bool DialogShowed() const { return dialogShowed; }
+  bool AddedForce() const { return addFocre; }
+  bool IsPerfect() const { return isPerfect; }
+  float ChooseZXAngle() const { return chooseZXAngle; }
+  float NowForce() const { return nowForce; }
+  const engine::Vector3& Focre() const { return focre; }
+  float OilTime() const { return oilTime; }
+  float AllOilTime() const { return allOilTime; }
+  float InvincibleTime() const { return invincibleTime; }
+  float GameTime() const { return gameTime; }
+  float EndTime() const { return endTime; }
+  float NowDir() const { return nowDir; }
+  float JumpTime() const { return jumpTime; }
+  int UserUpSpeedTimes() const { return userUpSpeedTimes; }
+  int HitCarCount() const { return hitCarCount; }
+  int SpeedUpCount() const { return speedUpCount; }
+  int GuideDialogId() const { return guideDialogId; }
+  bool NowXIndexSetting() const { return nowXIndexSetting; }
+  const std::vector<engine::GameObject*>& PropList() const { return propList; }
+  /// Whether the run's handlers are subscribed (between Initialize and Shutdown).
+  bool Running() const { return m_Subscribed; }
+
+  /// Test hooks: a display in place of the main form; the oil time (a test of the gauge).
+  void SetHudForTests(RunHud* hud) { m_HudOverride = hud; }
+  void SetOilTimeForTests(float oil, float all) { oilTime = oil; allOilTime = all; }
+  void SetInvincibleTimeForTests(float t) { invincibleTime = t; }
+  void SetGameTimeForTests(float t) { gameTime = t; }
+  /// As if the car had been kicked and its flight were over: the run goes on from where it stands.
+  void SkipLaunchForTests() {
+    addFocre = true;
+    jumpTime = 100;
+    carRunState = CarRunState::Normal;
+  }
 
  protected:
-  Entity* myCar = nullptr;
+  /// The main form's display, or null when it is not open.
+  RunHud* Hud();
+  int CarSkillValue() const;
+  std::string CarName() const;
+  engine::GameObject* MainCameraObject() const;
+  void SetRadialBlur(bool enabled);
+  /// Puts a scene particle system at a position and plays it.
+  void PlaySceneParticle(const std::string& name, const engine::Vector3& position, bool underParticleRoot);
+  void MoneyParticleAt(const engine::Vector3& position);
+  static void MoveAway(engine::GameObject* object);
+  void AddMoney(int gold, int bonusSource);
+  static std::optional<int> PlaySound(int soundId);
+  static void SaveSettings();
+  void StreamGround(const engine::Vector3& P);
+  void ResetGround();
+  void StartRoutine(engine::Routine routine, bool isMapRoutine = false);
+  /// Works out the run's money and opens the reward dialog, once per run.
+  void OpenRunReward();
+  /// True while the run started as `serial` is still the one set up with the same car.
+  bool SameRun(int serial) const;
+
+  Car* myCar = nullptr;
+  engine::VehicleController* vehicleController = nullptr;
+  engine::Rigidbody* cachedRigidbody = nullptr;
+  CameraScript* mainCamera = nullptr;
+  engine::GameObject* clouds = nullptr;
+  engine::ParticleSystem* velocityline = nullptr;
   float chooseZXAngle = 0.0f;
+  MenuForm* menuForm = nullptr;
+  float endTime = 0.0f;
+  float oilTime = 0.0f;
+  engine::Vector3 focre{0.0f};
+  bool addFocre = false;
+  bool showAirParticle = false;
+  int userUpSpeedTimes = 0;
+  float smooth = 0.0f;
+  CarRunState carRunState = CarRunState::Acceleration;
+  float jumpTime = 0.0f;
+  float nowDir = 0.0f;
+  float nowCameraDis = 0.0f;
+  bool dialogShowed = false;
+  float propUpSpeedTime = 0.0f;
+  float gameTime = 0.0f;
+  float invincibleTime = 0.0f;
+  bool isPerfect = false;
+  float addDiamondTime = 0.0f;
+  float addDiamondNum = 0.0f;
+  std::vector<engine::GameObject*> propList;
+  engine::Vector3 oldP{0.0f};
+  float nowForce = 0.0f;
+  float allOilTime = 0.0f;
+  float flyMaxTime = 0.0f;
+  int guideDialogId = -1000;
+  engine::ParticleSystem* wallParticleSystem = nullptr;
+  std::vector<engine::GameObject*> walls;
+  engine::GameObject* roadBoxCollider = nullptr;
+  int startSoundId = 0;
+  bool hasStartSound = false;
+  int hitCarCount = 0;
+  int speedUpCount = 0;
+  bool nowXIndexSetting = false;
+  float steerInputVelocity = 0.0f;
 
  private:
   bool m_GameOver = false;
+  bool m_Subscribed = false;
+  int m_RunSerial = 0;
+  /// The road sign of the finished run is up; the reward has been asked for.
+  bool m_EndShown = false;
+  bool m_RewardOpened = false;
+  float m_EndWait = 0.0f;
+  /// The running map-streaming pass, so that shut-down can stop it.
+  long long m_MapRoutineId = 0;
+  RunHud* m_HudOverride = nullptr;
+  std::unique_ptr<RunHud> m_MenuHud;
 };
 
 class SurvivalGame : public GameBase {

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the ground scenes: the start area ("Ground"), the first stretch ("Ground0") and the recycled
-road segments ("Ground1".."Ground8"). The main scene has its own generator (gen_main_scene.py).
+"""Writes the ground scenes: the start area ("Ground", which also holds the run's shared objects: the
+side walls, the road's catch floor, the speed lines, the effect particles, the flying character and the
+ground materials), the first stretch ("Ground0") and the recycled road segments ("Ground1".."Ground8")
+with the props on their road. The main scene has its own generator (gen_main_scene.py).
 Deterministic: the same files every run.
 
     python3 tools/scenes/gen_scenes.py
 """
 import json
+import math
 import os
 import random
 
@@ -34,9 +37,10 @@ def mesh(name, primitive, position, material, rotation=None, **shape):
 
 
 def ground_collider(name, position, size, material_name="Grass"):
-    # Thick boxes: very thin, very large boxes make the wheel rays miss.
-    return {"name": name, "position": [position[0], position[1] - size[1] / 2, position[2]],
-            "components": [{"type": "BoxCollider", "size": size,
+    # A tessellated grid: one huge box or huge triangles make the wheel rays miss.
+    cells = [max(1, int(round(size[0] / 50.0))), max(1, int(round(size[1] / 50.0)))]
+    return {"name": name, "position": position,
+            "components": [{"type": "MeshCollider", "mesh": "grid", "size": size, "cells": cells,
                             "material": {"name": material_name, "friction": 0.9, "bounciness": 0.05}}]}
 
 
@@ -60,23 +64,193 @@ def scenery(rng, count, half_x, half_z, keep_clear):
     return out
 
 
-def tile(name, x, rng, with_road):
+def tile(name, x, rng, with_road, props=(), sand=False):
     children = [mesh("Grass", "plane", [0, 0, 0], GRASS, size=[TILE, TILE])]
+    children.append(ground_collider("Floor", [0, 0, 0], [TILE, TILE]))
     if with_road:
         children.append(mesh("Road", "box", [0, 0.02, 0], ROAD, size=[ROAD_WIDTH, 0.04, TILE]))
+        children.append(ground_collider("RoadSurface", [0, 0.04, 0], [ROAD_WIDTH, TILE], "Road"))
         for k in range(10):
             children.append(mesh("Stripe%d" % k, "box", [0, 0.05, -TILE / 2 + 25 + k * 50], STRIPE,
                                  size=[0.4, 0.02, 12]))
-    children.append(ground_collider("Floor", [0, 0, 0], [TILE, 20, TILE]))
-    children += scenery(rng, 14, TILE / 2 - 10, TILE / 2 - 10, ROAD_WIDTH if with_road else 0)
+        if sand:
+            # Sand shoulders: they slow a car that leaves the road, unless it is built for sand.
+            for side in (-1, 1):
+                sx = side * (ROAD_WIDTH / 2 + 9)
+                children.append(mesh("Sand%d" % side, "plane", [sx, 0.015, 0], SAND, size=[18, TILE]))
+                children.append(ground_collider("SandSurface%d" % side, [sx, 0.02, 0], [18, TILE], "Sand"))
+        children += list(props)
+    children += scenery(rng, 14, TILE / 2 - 10, TILE / 2 - 10, ROAD_WIDTH + (20 if sand else 0) if with_road else 0)
     return {"name": name, "position": [x, 0, 0], "children": children}
+
+
+# ---------------------------------------------------------------- props on the road
+
+PROPS = "Assets/GameMain/Entities/Props/"
+# Height of each prop's origin above the road.
+PROP_Y = {"Money": 1.3, "Diamond": 1.7, "Invincible": 1.7, "CashCarrier": 1.6, "ObstacleCar": 0.8,
+          "Obstacle": 0.8}
+LANES = [-4.0, 0.0, 4.0]
+
+
+def place(kind, x, z, serial):
+    y = PROP_Y.get(kind, 0.06)
+    return {"template": PROPS + kind + ".object", "name": "%s_%d" % (kind, serial),
+            "position": [round(x, 2), y, round(z, 2)]}
+
+
+def road_props(rng, k, z_from, z_to):
+    """Props along one stretch of road (tile-local z from z_from to z_to): lines and arcs of coins,
+    obstacles to smash, a speed pad now and then, rarely a diamond, and a shield before a cash carrier."""
+    out = []
+    serial = [0]
+
+    def add(kind, x, z):
+        serial[0] += 1
+        out.append(place(kind, x, z, serial[0]))
+
+    # Every stretch gets a pad and two obstacle groups; coins fill the rest; a shield and a cash
+    # carrier every other segment.
+    deck = ["pad", "obstacles", "obstacles", "line", "arc", "line"] + (["shield"] if k % 2 == 1 else ["arc"])
+    rng.shuffle(deck)
+    z = z_from
+    while z < z_to - 20:
+        pattern = deck.pop() if deck else rng.choice(["line", "arc", "gap"])
+        if pattern == "line":
+            lane = rng.choice(LANES)
+            n = rng.randint(4, 6)
+            for i in range(n):
+                add("Money", lane, z + i * 10)
+            z += n * 10 + 15
+        elif pattern == "arc":
+            # A wave across the road: the player steers along it.
+            n = 7
+            start = rng.choice((-1, 1))
+            for i in range(n):
+                add("Money", start * 5.0 * math.cos(math.pi * i / (n - 1)), z + i * 9)
+            if rng.random() < 0.35 and k % 2 == 0:
+                add("Diamond", 0.0, z + (n // 2) * 9 + 4)
+            z += n * 9 + 15
+        elif pattern == "obstacles":
+            lanes = rng.sample(LANES, rng.randint(1, 2))
+            for lane in lanes:
+                add(rng.choice(["ObstacleCar", "Obstacle"]), lane, z)
+            free = [lane for lane in LANES if lane not in lanes]
+            for i in range(3):
+                add("Money", rng.choice(free), z - 10 + i * 10)
+            z += 40
+        elif pattern == "pad":
+            strength = min(9, max(0, (k - 1) + rng.randint(-1, 2)))
+            lane = rng.choice(LANES)
+            add("SpeedPad%d" % strength, lane, z)
+            for i in range(4):
+                add("Money", lane, z + 14 + i * 10)
+            z += 65
+        elif pattern == "shield":
+            add("Invincible", rng.choice(LANES), z)
+            add("CashCarrier", rng.choice(LANES), z + 45)
+            add("ObstacleCar", rng.choice(LANES), z + 70)
+            z += 95
+        else:
+            z += 30
+    return out
 
 
 def segment_scene(k):
     rng = random.Random(1000 + k)
-    segment = {"name": "Ground%d" % k, "position": [0, 0, k * TILE],
-               "children": [tile("Tile%d" % i, (i - 1) * TILE, rng, i == 1) for i in range(3)]}
+    prng = random.Random(5000 + k)
+    props = road_props(prng, k, -TILE / 2 + 10, TILE / 2 - 10)
+    tiles = [tile("Tile%d" % i, (i - 1) * TILE, rng, i == 1, props if i == 1 else (), sand=(k % 3 == 0))
+             for i in range(3)]
+    segment = {"name": "Ground%d" % k, "position": [0, 0, k * TILE], "children": tiles}
     return {"name": "Ground%d" % k, "objects": [segment]}
+
+
+def particles(name, colour, burst, speed, size, lifetime, shape="Sphere", radius=0.5, gravity=0.0, looping=False,
+              rate=0, position=(0, 0, 0), additive=True, extra=None):
+    ps = {"type": "ParticleSystem", "playOnAwake": False, "looping": looping, "duration": 1.0,
+          "startLifetime": lifetime, "startSpeed": speed, "startSize": size, "startColor": colour,
+          "rateOverTime": rate, "shape": shape, "shapeRadius": radius, "gravityModifier": gravity,
+          "maxParticles": 120, "simulationSpace": "World",
+          "material": {"shader": "Particles/Additive" if additive else "Particles/Alpha", "color": [1, 1, 1, 1]}}
+    if burst:
+        ps["bursts"] = [{"time": 0, "count": burst}]
+    if extra:
+        ps.update(extra)
+    return {"name": name, "position": list(position), "components": [ps]}
+
+
+FLYMAN_STATES = {
+    # State name (the Flyman column of the Car table) -> the path of the little flying figure.
+    "FlyFlip": [([0, 0, 0], [0, 0, 0]), ([0, 6, 10], [180, 0, 0]), ([0, 10, 20], [360, 0, 0])],
+    "FlyGlide": [([-12, 0, 0], [0, 0, -15]), ([0, 3, 10], [0, 0, 0]), ([12, 6, 20], [0, 0, 15])],
+    "FlySpin": [([0, 0, 0], [0, 0, 0]), ([0, 5, 10], [0, 180, 0]), ([0, 10, 20], [0, 360, 0])],
+    "FlyCheer": [([0, 0, 0], [0, 0, 0]), ([0, 8, 8], [0, 0, 20]), ([0, 12, 16], [0, 0, -20])],
+    "FlyWave": [([8, 0, 0], [0, 0, 0]), ([-8, 5, 10], [0, 0, 30]), ([8, 10, 20], [0, 0, -30])],
+}
+
+
+def flying_character():
+    """The figure that leaves the car after a perfect start's flight; its clip pays the bonus through
+    the frame event "SpmEvnet" at its end."""
+    states = []
+    for name, keys in FLYMAN_STATES.items():
+        length = 2.0
+        times = [0.0, length / 2, length]
+        states.append({"name": name, "loop": False, "clip": {
+            "name": name, "length": length,
+            "tracks": [
+                {"path": "Figure", "property": "active", "keys": [[0, 1], [length - 0.05, 1], [length, 0]],
+                 "interpolation": "step"},
+                {"path": "Figure", "property": "localPosition", "interpolation": "smooth",
+                 "keys": [{"time": t, "value": p} for t, (p, _) in zip(times, keys)]},
+                {"path": "Figure", "property": "localEuler",
+                 "keys": [{"time": t, "value": e} for t, (_, e) in zip(times, keys)]}],
+            "events": [{"time": length, "function": "AnimationFrameEvnet", "argument": "SpmEvnet"}]}})
+    skin = {"shader": "Standard", "color": [1.0, 0.82, 0.65, 1]}
+    suit = {"shader": "Standard", "color": [0.95, 0.3, 0.25, 1]}
+    figure = {"name": "Figure", "active": False, "children": [
+        mesh("Body", "cylinder", [0, 0, 0], suit, radius=0.45, height=1.3),
+        mesh("Head", "sphere", [0, 1.0, 0], skin, radius=0.4),
+        mesh("Cape", "box", [0, 0.2, -0.5], {"shader": "Standard", "color": [0.2, 0.4, 0.95, 1]},
+             rotation=[20, 0, 0], size=[0.9, 1.2, 0.05]),
+        mesh("ArmL", "cylinder", [-0.6, 0.35, 0], suit, rotation=[0, 0, 60], radius=0.13, height=0.8),
+        mesh("ArmR", "cylinder", [0.6, 0.35, 0], suit, rotation=[0, 0, -60], radius=0.13, height=0.8)]}
+    return {"name": "SPMObj", "position": [0, 40, 150], "children": [figure], "components": [
+        {"type": "Animator", "states": states},
+        {"type": "Quellar.UIHelper"}]}
+
+
+def run_objects():
+    """The objects the run controller looks up by name or tag; they follow the car (walls, catch floor,
+    speed lines) or are moved to where something happens (the effect particles)."""
+    objs = []
+    # Invisible side walls beside the road; they move along with the car.
+    for side, name in ((-1, "WallLeft"), (1, "WallRight")):
+        objs.append({"name": name, "tag": "Wall", "position": [side * 47, 1500, 0], "components": [
+            {"type": "BoxCollider", "size": [4, 3000, 800], "material": {"name": "Wall", "friction": 0.1}},
+            {"type": "AirWallHelper"}]})
+    # A catch floor under the tiles: it follows the car along the road and snaps to its tile column.
+    objs.append({"name": "RoadBoxCollider", "position": [0, -5.5, 0], "components": [
+        {"type": "BoxCollider", "size": [500, 10, 800], "material": {"name": "Grass", "friction": 0.9}}]})
+    objs.append(particles("AirWallParticleSystem", [0.5, 0.8, 1.0, 0.9], 30, [4, 9], [0.4, 1.0], [0.3, 0.6]))
+    objs.append(particles("Velocityline", [1.0, 1.0, 1.0, 0.5], 0, [-160, -120], [0.08, 0.16], [0.25, 0.4],
+                          shape="Box", looping=True, rate=90,
+                          extra={"shapeBox": [30, 18, 4], "simulationSpace": "Local"}))
+    holder = {"name": "ParticleSystem", "position": [0, 0, 0], "children": [
+        particles("MoneyParticleSystem", [1.0, 0.82, 0.2, 1.0], 24, [5, 10], [0.3, 0.6], [0.4, 0.8], gravity=1.0)]}
+    objs.append(holder)
+    objs.append(particles("BreakParticleSystem", [0.9, 0.4, 0.2, 1.0], 40, [8, 16], [0.4, 1.1], [0.6, 1.2],
+                          gravity=2.0, additive=False))
+    objs.append(particles("Break2ParticleSystem", [0.65, 0.45, 0.25, 1.0], 30, [6, 12], [0.5, 1.2], [0.6, 1.2],
+                          gravity=2.0, additive=False))
+    objs.append(particles("DiamondParticleSystem", [0.5, 0.95, 1.0, 1.0], 30, [4, 9], [0.3, 0.7], [0.5, 1.0]))
+    objs.append(flying_character())
+    objs.append({"name": "GroundMaterials", "components": [{"type": "GroundMaterialManager", "materials": [
+        {"physicMaterial": "Road", "drag": 0.0, "grip": 1.0},
+        {"physicMaterial": "Grass", "drag": 0.08, "grip": 0.9},
+        {"physicMaterial": "Sand", "drag": 0.3, "grip": 0.8}]}]})
+    return objs
 
 
 def start_area():
@@ -92,15 +266,18 @@ def start_area():
             mesh("CurbLeft", "box", [-(ROAD_WIDTH / 2 + 1.4), 0.25, 40], STRIPE, size=[0.8, 0.5, 120]),
             mesh("CurbRight", "box", [ROAD_WIDTH / 2 + 1.4, 0.25, 40], STRIPE, size=[0.8, 0.5, 120]),
         ] + scenery(rng, 10, 200, 100, 24)},
-    ]
+    ] + run_objects()
     return {"name": "Ground", "objects": objects}
 
 
 def first_stretch():
     rng = random.Random(11)
+    # Where the first runs land: a welcoming line of coins and a gentle pad past the run-up.
+    props = [place("Money", 0.0, 130 + i * 10, i + 1) for i in range(6)]
+    props += [place("SpeedPad0", 0.0, 205, 7)] + [place("Money", 4.0, 215 + i * 9, 8 + i) for i in range(3)]
     return {"name": "Ground0", "objects": [
         {"name": "Ground0", "position": [0, 0, 0],
-         "children": [tile("Tile%d" % i, (i - 1) * TILE, rng, i == 1) for i in range(3)]}]}
+         "children": [tile("Tile%d" % i, (i - 1) * TILE, rng, i == 1, props if i == 1 else ()) for i in range(3)]}]}
 
 
 def write(name, doc):

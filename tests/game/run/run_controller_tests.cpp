@@ -1,0 +1,468 @@
+// The run controller on the real car: set-up and launch, fuel, landing, rest, props and boosts,
+// the ground streaming routine and the reset at the end of a run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/vehicle/ground_material_manager.h"
+#include "engine/vehicle/vehicle_controller.h"
+#include "game/run/game_events.h"
+#include "game/run/prop.h"
+#include "run_fixture.h"
+
+namespace run_test {
+
+using Quellar::CarSkill;
+using Quellar::GameBase;
+
+// ---------------------------------------------------------------- set-up and launch
+
+TEST_F(RunFixture, LaunchVelocityComesFromTheForceFormulaAndTheAim) {
+  Road(2);
+  setting->SetInt("ForceLevel", 3);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 70));
+  Start(car, 30.0f);
+  float force = 45.0f + 4.5f * 3;  // forceCalculator at level 3
+  EXPECT_FLOAT_EQ(game.NowForce(), force);
+  EXPECT_FALSE(game.IsPerfect());
+  EXPECT_NEAR(game.ChooseZXAngle(), 10.0f, 1e-4f);
+  Vector3 expected = GameBase::LaunchVelocity(force, 45.0f, 10.0f);
+  EXPECT_NEAR(game.Focre().x, expected.x, 1e-3f);
+  EXPECT_NEAR(game.Focre().y, expected.y, 1e-3f);
+  EXPECT_NEAR(game.Focre().z, expected.z, 1e-3f);
+  EXPECT_EQ(setting->GetInt("TaskFinishType4", 0), 0);
+  EXPECT_FALSE(hud.Has("ShowPerfect"));
+
+  // The run-up pushes the car to the kick line; the kick sets the launch velocity once.
+  for (int i = 0; i < 120 && !game.AddedForce(); ++i) RunFrames(1);
+  ASSERT_TRUE(game.AddedForce());
+  EXPECT_EQ(game.RunState(), Quellar::CarRunState::Jump);
+  Vector3 v = car->CachedRigidbody()->Velocity();
+  EXPECT_NEAR(v.y, expected.y, 2.0f);  // one frame of gravity and drag since
+  EXPECT_GT(v.z, expected.z * 0.9f);
+}
+
+TEST_F(RunFixture, TheFirstRunAndThePerfectStartCarAlwaysStartPerfect) {
+  struct Case {
+    int skill;
+    float angle;
+    bool firstRun;
+    bool perfect;
+  } cases[] = {{0, 40.0f, true, true}, {8, 40.0f, false, true}, {0, -2.9f, false, true}, {0, -3.1f, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skill * 1000 + static_cast<int>(c.angle * 10));
+    Quellar::Car* car = CarWithSkill(c.skill, Vector3(0, 0.6f, 70));
+    int before = setting->GetInt("TaskFinishType4", 0);
+    hud.lines.clear();
+    Start(car, c.angle, c.firstRun);
+    EXPECT_EQ(game.IsPerfect(), c.perfect);
+    EXPECT_EQ(setting->GetInt("TaskFinishType4", 0), before + (c.perfect ? 1 : 0));
+    EXPECT_EQ(hud.Has("ShowPerfect"), c.perfect);  // the banner comes with the release
+    EXPECT_EQ(setting->GetInt("Guide_1", 0), 1);
+    if (c.perfect) {
+      EXPECT_EQ(game.ChooseZXAngle(), 0.0f);
+      EXPECT_NEAR(game.NowForce(), 45.0f * 1.1f, 1e-4f);
+    }
+    game.Shutdown();
+    world.Destroy(car->GetGameObject());
+    world.Step(1.0 / 60.0);
+  }
+}
+
+TEST_F(RunFixture, SandIsGentleOnlyForTheSandCar) {
+  auto* grounds = services->AddComponent<engine::GroundMaterialManager>();
+  grounds->GroundMaterials().push_back({"Sand", 0.0f, 1.0f});
+  grounds->GroundMaterials().push_back({"Road", 0.0f, 1.0f});
+  for (int skill : {1, 0}) {
+    Quellar::Car* car = CarWithSkill(skill, Vector3(0, 0.6f, 70));
+    game.Initialize(0, car);
+    EXPECT_FLOAT_EQ(grounds->Find("Sand")->drag, skill == 1 ? 0.1f : 0.3f);
+    EXPECT_FLOAT_EQ(grounds->Find("Road")->drag, 0.0f);
+    game.Shutdown();
+    world.Destroy(car->GetGameObject());
+    world.Step(1.0 / 60.0);
+  }
+}
+
+// ---------------------------------------------------------------- per frame
+
+TEST_F(RunFixture, FuelBurnsOnlyOnTheGroundPastTwoHundred) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 150));
+  Start(car);
+  game.SkipLaunchForTests();
+  game.SetOilTimeForTests(10, 10);
+  RunFrames(30);  // settles on its wheels, short of z = 200
+  ASSERT_FALSE(car->IsAir());
+  EXPECT_FLOAT_EQ(game.OilTime(), 10.0f);
+
+  car->GetTransform().SetPosition(Vector3(0, 0.6f, 300));
+  car->CachedRigidbody()->SetVelocity(Vector3(0.0f));
+  RunFrames(10);
+  float burnt = 10.0f - game.OilTime();
+  EXPECT_GT(burnt, 0.0f);
+  EXPECT_LT(burnt, 10.5f / 60.0f);
+
+  // Lifted into the air, nothing burns.
+  float before = game.OilTime();
+  car->GetTransform().SetPosition(Vector3(0, 40, 300));
+  RunFrames(3);
+  EXPECT_FLOAT_EQ(game.OilTime(), before);
+}
+
+TEST_F(RunFixture, TheGaugeTurnsYellowAtSixtyPercentAndHandsOverToTheLowFuelDisplayAtTwenty) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
+  Start(car);
+  game.SkipLaunchForTests();
+  RunFrames(20);
+  ASSERT_FALSE(car->IsAir());
+  game.SetOilTimeForTests(6.0f + 0.1f, 10);
+  game.Update(0.1f, 0.1f);
+  EXPECT_NEAR(hud.oilFill, 0.6f, 1e-4f);
+  EXPECT_NEAR(hud.oilColor.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(hud.oilColor.y, 0.8235294f, 1e-3f);
+  EXPECT_FALSE(hud.Has("UpdateOil"));
+  game.SetOilTimeForTests(2.0f + 0.1f, 10);
+  game.Update(0.1f, 0.1f);
+  EXPECT_TRUE(hud.Has("UpdateOil"));
+  game.SetOilTimeForTests(0.0f, 10);
+  game.Update(0.1f, 0.1f);
+  EXPECT_EQ(car->VehicleController()->ThrottleInput(), 0.0f);
+  EXPECT_EQ(hud.oilFill, 0.0f);
+}
+
+TEST_F(RunFixture, LandingIsTheFirstGroundContactLowDown) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 30, 300));
+  Start(car);
+  setting->SetInt("Guide_2", 0);
+  game.SkipLaunchForTests();
+  RunFrames(2);  // high up: no landing, however the wheels are
+  EXPECT_FALSE(hud.Has("ShowObject Noun"));
+  for (int i = 0; i < 300 && !hud.Has("ShowObject Noun"); ++i) RunFrames(1);
+  EXPECT_TRUE(hud.Has("ShowObject Noun"));
+  EXPECT_FALSE(car->IsAir());
+  EXPECT_LT(car->GetTransform().Position().y, 10.0f);
+  EXPECT_EQ(setting->GetInt("Guide_2", 0), 1);
+  auto* air = car->GetGameObject()->FindChild("Particles/AirParticle")->GetComponent<engine::ParticleSystem>();
+  EXPECT_FALSE(air->IsPlaying());
+  // Only once.
+  hud.lines.clear();
+  RunFrames(10);
+  EXPECT_FALSE(hud.Has("ShowObject Noun"));
+}
+
+TEST_F(RunFixture, TheRunEndsWhenTheCarHasRestedHalfASecondPastOneHundred) {
+  struct Case {
+    float z;
+    int best;
+    bool ends;
+    const char* sign;
+  } cases[] = {{300, 0, true, "Lupai1"}, {300, 300, true, "Lupai2"}, {300, 301, true, "Lupai2"}, {90, 0, false, ""}};
+  Road(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z + c.best);
+    Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, c.z));
+    setting->SetInt("GameMAXDis", c.best);
+    hud.lines.clear();
+    Start(car);
+    game.SkipLaunchForTests();
+    game.SetOilTimeForTests(0, 10);  // coasting
+    RunFrames(150);
+    EXPECT_EQ(game.DialogShowed(), c.ends);
+    if (c.ends) {
+      EXPECT_TRUE(hud.Has(std::string("PlayAnimator Lupai ") + c.sign));
+      EXPECT_TRUE(hud.Has("ShowObject Lupai"));
+      EXPECT_TRUE(hud.Has(std::string("PlayUISound ") + (std::string(c.sign) == "Lupai1" ? "20003" : "20004")));
+      EXPECT_TRUE(hud.Has("HideObject Noun"));
+    }
+    game.Shutdown();
+    world.Destroy(car->GetGameObject());
+    world.Step(1.0 / 60.0);
+  }
+}
+
+TEST_F(RunFixture, GameOverRecordsTheBestAndThePerRunTaskMaxima) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 734.5f));
+  setting->SetInt("GameMAXDis", 734);
+  setting->SetInt("TaskFinishType2", 1);
+  Start(car);
+  auto carData = std::make_shared<Quellar::PropData>(0, 100);
+  game.SetInvincibleTimeForTests(0);
+  game.OnEventProp(nullptr, Quellar::PropEventArgs(carData));
+  game.OnEventProp(nullptr, Quellar::PropEventArgs(carData));
+  car->GetTransform().SetPosition(Vector3(0, 0.6f, 734.5f));
+  game.OnGameOver(nullptr, Quellar::GameOverEventArgs());
+  EXPECT_TRUE(game.GameOver());
+  EXPECT_EQ(setting->GetInt("GameMAXDis", 0), 734);
+  EXPECT_TRUE(hud.Has("UpdataMixDis 734"));  // 734 < 734.5: written again and shown
+  EXPECT_EQ(setting->GetInt("TaskFinishType2", 0), 2);
+  EXPECT_EQ(setting->GetInt("TaskFinishType3", 0), 0);
+  EXPECT_EQ(hud.nowDis, 0);
+  EXPECT_TRUE(hud.Has("HideObject Lupai"));
+}
+
+// ---------------------------------------------------------------- props
+
+class PropEffectTest : public RunFixture {
+ protected:
+  Quellar::Prop* MakeProp(int type, Vector3 position) {
+    auto* g = world.CreateObject("Prop" + std::to_string(type));
+    g->SetTag("MapObject");
+    g->GetTransform().SetPosition(position);
+    auto* p = g->AddComponent<Quellar::Prop>();
+    p->SetPropData(std::make_shared<Quellar::PropData>(0, type));
+    return p;
+  }
+  void Touch(Quellar::Prop* p) { game.OnEventProp(p, Quellar::PropEventArgs(p->GetPropData())); }
+};
+
+TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
+  struct Case {
+    int type;
+    int skill;
+    float invincible;
+    int money;
+    int diamonds;
+    bool movedAway;
+    int hitCars;
+    int pads;
+    bool wrecked;
+  } cases[] = {
+      {3, 0, 0, 500, 0, false, 0, 0, false},      {4, 0, 0, 0, 0, false, 0, 0, false},
+      {4, 0, 5, 5000, 0, true, 0, 0, false},      {4, 4, 0, 5000, 0, true, 0, 0, false},
+      {100, 0, 0, 50, 0, true, 1, 0, false},      {101, 0, 0, 50, 0, true, 0, 0, false},
+      {100, 7, 0, 500, 0, false, 0, 0, true},     {100, 7, 5, 50, 0, true, 1, 0, false},
+      {30000, 0, 0, 0, 1, true, 0, 0, false},     {2, 0, 0, 0, 0, true, 0, 0, false},
+      {205, 0, 0, 0, 0, false, 0, 1, false},      {999, 0, 0, 0, 0, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type * 10 + c.skill);
+    Quellar::Car* car = CarWithSkill(c.skill, Vector3(0, 0.6f, 300));
+    Start(car);
+    setting->SetInt("GameMoney", 1000);
+    setting->SetInt("GameDiamond", 3);
+    setting->SetInt("TaskFinishType5", 0);
+    setting->SetInt("TaskFinishType1", 0);
+    game.SetInvincibleTimeForTests(c.invincible);
+    game.SetGameTimeForTests(10);
+    Quellar::Prop* p = MakeProp(c.type, Vector3(2, 1, 320));
+    Touch(p);
+    EXPECT_EQ(Money() - 1000, c.money);
+    EXPECT_EQ(setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
+    EXPECT_EQ(p->GetTransform().Position().x == -1000.0f, c.movedAway);
+    EXPECT_EQ(game.HitCarCount(), c.hitCars);
+    EXPECT_EQ(setting->GetInt("TaskFinishType5", 0), c.hitCars);
+    EXPECT_EQ(game.SpeedUpCount(), c.pads);
+    EXPECT_EQ(setting->GetInt("TaskFinishType1", 0), c.pads);
+    EXPECT_EQ(!car->GetGameObject()->ActiveSelf(), c.wrecked);
+    if (c.wrecked) {
+      EXPECT_EQ(game.OilTime(), 0.0f);
+    }
+    if (c.type == 2) {
+      EXPECT_FLOAT_EQ(game.InvincibleTime(), 10.0f);
+    }
+    if (c.money > 0) {
+      EXPECT_TRUE(hud.Has("UpdataMoney " + std::to_string(1000 + c.money) + " " + std::to_string(c.money)));
+    }
+    game.Shutdown();
+    world.Destroy(car->GetGameObject());
+    world.Destroy(p->GetGameObject());
+    world.Step(1.0 / 60.0);
+  }
+}
+
+TEST_F(PropEffectTest, PadsWithinHalfASecondCountOnceAndAPadPushesForward) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
+  Start(car);
+  game.SkipLaunchForTests();
+  RunFrames(20);
+  Quellar::Prop* pad = MakeProp(209, Vector3(0, 0, 310));
+  game.SetGameTimeForTests(10.0f);
+  float vz = car->CachedRigidbody()->Velocity().z;
+  Touch(pad);
+  game.SetGameTimeForTests(10.4f);
+  Touch(pad);
+  EXPECT_EQ(game.SpeedUpCount(), 1);
+  RunFrames(2);  // the push comes in the next frame
+  EXPECT_GT(car->CachedRigidbody()->Velocity().z, vz + config->SpeedUpV()[9] * 0.8f);
+  game.SetGameTimeForTests(11.0f);
+  Touch(pad);
+  EXPECT_EQ(game.SpeedUpCount(), 2);
+  EXPECT_EQ(pad->GetTransform().Position().z, 310.0f);  // pads stay
+}
+
+TEST_F(PropEffectTest, APropReportsOnceWhileTheCarStaysInsideAndAgainAfterItLeft) {
+  Quellar::Prop* p = MakeProp(3, Vector3(0, 1, 0));
+  auto* trigger = p->GetGameObject()->AddComponent<engine::BoxCollider>();
+  trigger->SetIsTrigger(true);
+  world.Step(1.0 / 60.0);  // started: asleep until a camera sees it
+  EXPECT_FALSE(p->NowVisible());
+  EXPECT_FALSE(trigger->Enabled());
+  p->OnBecameVisible();
+  EXPECT_TRUE(trigger->Enabled());
+
+  auto* other = world.CreateObject("NotACar");
+  auto* otherCollider = other->AddComponent<engine::BoxCollider>();
+  p->OnTriggerEnter(*otherCollider);
+  EXPECT_FALSE(p->Collided());  // only the car's layers count
+  other->SetLayer(13);
+  p->OnTriggerEnter(*otherCollider);
+  EXPECT_TRUE(p->Collided());
+  p->OnTriggerEnter(*otherCollider);
+  EXPECT_TRUE(p->Collided());
+  p->OnTriggerExit(*otherCollider);
+  EXPECT_FALSE(p->Collided());
+
+  // Reset: back to where it started, asleep.
+  p->GetTransform().SetPosition(Vector3(-1000, -1000, -1000));
+  p->Reset();
+  EXPECT_EQ(p->GetTransform().LocalPosition(), Vector3(0, 1, 0));
+  EXPECT_FALSE(trigger->Enabled());
+}
+
+TEST_F(PropEffectTest, ThePerfectStartBoostComesOnceAtTheFirstGroundContactPastOneHundred) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
+  Start(car, 0.0f);  // a perfect aim
+  ASSERT_TRUE(game.IsPerfect());
+  game.SkipLaunchForTests();
+  for (int i = 0; i < 60 && game.UserUpSpeedTimes() == 0; ++i) RunFrames(1);
+  EXPECT_EQ(game.UserUpSpeedTimes(), 1);
+  EXPECT_FLOAT_EQ(std::round(game.InvincibleTime()), 10.0f);
+  EXPECT_TRUE(hud.Has("PlayAnimator BoostText BoostText"));
+  float vz = car->CachedRigidbody()->Velocity().z;
+  RunFrames(60);  // 0.8 s later the push
+  EXPECT_GT(car->CachedRigidbody()->Velocity().z, vz + 20.0f);
+  RunFrames(120);
+  EXPECT_EQ(game.UserUpSpeedTimes(), 1);
+}
+
+// ---------------------------------------------------------------- ground streaming
+
+class StreamingTest : public RunFixture {
+ protected:
+  void Segments() {
+    auto& list = GameBase::groundList();
+    for (size_t i = 0; i < list.size(); ++i) {
+      auto* seg = world.CreateObject("Ground" + std::to_string(i + 1));
+      seg->GetTransform().SetPosition(Vector3(0, 0, 500.0f * static_cast<float>(i + 1)));
+      for (int t = 0; t < 3; ++t) {
+        auto* tile = world.CreateObject("Tile" + std::to_string(t), seg);
+        tile->GetTransform().SetLocalPosition(Vector3(500.0f * static_cast<float>(t - 1), 0, 0));
+      }
+      list[i] = seg;
+    }
+  }
+  /// A streaming pass from where the car stands, run to its end.
+  int Pass() {
+    base->StartRoutine(game.NowXindexSet());
+    int frames = 0;
+    while (game.NowXIndexSetting() && frames < 50) {
+      world.Step(1.0 / 60.0);
+      ++frames;
+    }
+    return frames;
+  }
+  float TileZ(int segment, int tile) {
+    return GameBase::groundList()[static_cast<size_t>(segment)]->GetChild(tile)->GetTransform().Position().z;
+  }
+  float TileX(int segment, int tile) {
+    return GameBase::groundList()[static_cast<size_t>(segment)]->GetChild(tile)->GetTransform().Position().x;
+  }
+};
+
+TEST_F(StreamingTest, TheSegmentSevenBehindMovesAheadOneTilePerFrame) {
+  Segments();
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 3800));  // g = 7
+  game.Initialize(0, car);
+  car->GetTransform().SetPosition(Vector3(0, 0.6f, 3800));
+  base->StartRoutine(game.NowXindexSet());
+  EXPECT_EQ(TileZ(0, 0), 4500.0f);  // (7 + 8) x 500 - 3000
+  EXPECT_EQ(TileZ(0, 1), 500.0f);   // the next tile waits for the next frame
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(TileZ(0, 1), 4500.0f);
+  EXPECT_EQ(TileZ(0, 2), 500.0f);
+  world.Step(1.0 / 60.0);
+  world.Step(1.0 / 60.0);
+  EXPECT_FALSE(game.NowXIndexSetting());
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(TileZ(0, t), 4500.0f);
+  EXPECT_EQ(TileZ(1, 0), 1000.0f);
+  // A second pass from the same place moves nothing.
+  EXPECT_EQ(Pass(), 0);
+}
+
+TEST_F(StreamingTest, DriftingAcrossAColumnMovesTheOuterTileOfTheCurrentAndNextSegment) {
+  Segments();
+  Quellar::Car* car = CarWithSkill(0, Vector3(260, 0.6f, 1200));  // segment 2, X = 1
+  game.Initialize(0, car);
+  car->GetTransform().SetPosition(Vector3(260, 0.6f, 1200));
+  Pass();
+  for (int seg : {2, 3}) {
+    EXPECT_EQ(TileX(seg, 0), 1000.0f);
+    EXPECT_EQ(TileX(seg, 1), 0.0f);
+    EXPECT_EQ(GameBase::nowXIndex()[static_cast<size_t>(seg)], 1);
+  }
+  EXPECT_EQ(TileX(1, 0), -500.0f);
+  EXPECT_EQ(GameBase::nowXIndex()[1], 0);
+
+  // A jump of three columns to the left moves three tiles on each of the two segments.
+  car->GetTransform().SetPosition(Vector3(-1000, 0.6f, 1200));  // X = -2
+  EXPECT_EQ(Pass(), 6);
+  for (int seg : {2, 3}) {
+    EXPECT_EQ(GameBase::nowXIndex()[static_cast<size_t>(seg)], -2);
+    float xs[3] = {TileX(seg, 0), TileX(seg, 1), TileX(seg, 2)};
+    std::sort(xs, xs + 3);
+    EXPECT_EQ(xs[0], -1500.0f);
+    EXPECT_EQ(xs[1], -1000.0f);
+    EXPECT_EQ(xs[2], -500.0f);
+  }
+}
+
+TEST_F(StreamingTest, NoSidewaysRecyclingOnTheFirstSegment) {
+  Segments();
+  Quellar::Car* car = CarWithSkill(0, Vector3(600, 0.6f, 300));  // c = 0
+  game.Initialize(0, car);
+  car->GetTransform().SetPosition(Vector3(600, 0.6f, 300));
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(TileX(0, 0), -500.0f);
+  EXPECT_EQ(TileX(1, 0), -500.0f);
+}
+
+TEST_F(StreamingTest, ShutdownPutsTheGroundAndTheMapObjectsBackOnlyWithTheStartStretch) {
+  Segments();
+  Quellar::Car* car = CarWithSkill(0, Vector3(260, 0.6f, 3800));
+  auto* prop = world.CreateObject("Coin", GameBase::groundList()[2]->GetChild(1));
+  prop->SetTag("MapObject");
+  prop->GetTransform().SetLocalPosition(Vector3(4, 1.3f, 20));
+  auto* p = prop->AddComponent<Quellar::Prop>();
+  world.Step(1.0 / 60.0);
+  for (bool withStart : {false, true}) {
+    SCOPED_TRACE(withStart);
+    if (withStart) world.CreateObject("Ground0");
+    game.Initialize(0, car);
+    car->GetTransform().SetPosition(Vector3(260, 0.6f, 3800));
+    Pass();
+    GameBase::groundList()[2]->GetTransform().SetPosition(Vector3(0, 0, 9000));
+    p->GetTransform().SetPosition(Vector3(-1000, -1000, -1000));
+    game.Shutdown();
+    EXPECT_EQ(TileZ(0, 0) == 500.0f, withStart);
+    EXPECT_EQ(GameBase::groundList()[2]->GetTransform().Position().z == 1500.0f, withStart);
+    EXPECT_EQ(GameBase::nowXIndex()[0] == 0, withStart || GameBase::nowXIndex()[0] == 0);
+    // The props come back wherever the ground is.
+    EXPECT_EQ(p->GetTransform().LocalPosition(), Vector3(4, 1.3f, 20));
+  }
+  for (size_t a = 0; a < GameBase::groundList().size(); ++a) {
+    EXPECT_EQ(GameBase::nowXIndex()[a], 0);
+    for (int t = 0; t < 3; ++t)
+      EXPECT_EQ(GameBase::groundList()[a]->GetChild(t)->GetTransform().LocalPosition(),
+                Vector3(500.0f * static_cast<float>(t - 1), 0, 0));
+  }
+}
+
+}  // namespace run_test
