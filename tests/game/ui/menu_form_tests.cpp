@@ -324,26 +324,27 @@ TEST(MenuFormStart, APressBeforeTheNotificationsAreOverDoesNotStart) {
     menu = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm));
     return menu != nullptr;
   }, 30.0));
-  // Hold the sequence: a dialog is "open".
-  GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, false);
   auto* ready = dynamic_cast<ProcedureReady*>(GameEntry::Procedure()->CurrentProcedure());
   ASSERT_NE(ready, nullptr);
-  if (ready->CanStart()) GTEST_SKIP() << "the sequence finished in the opening frame";
+  // The sequence starts on the frame after the form opened: a press now comes too early.
+  ASSERT_FALSE(ready->CanStart());
+  EXPECT_FALSE(menu->GetObj("StartTip")->ActiveSelf()) << "no launch hint before a start is possible";
   engine::PointerEventData at;
   menu->OnRectButtonDown(at);
   s.Frames(10);
-  EXPECT_TRUE(s.InProcedure<ProcedureReady>());
-  EXPECT_FALSE(menu->GetObj("StartTip")->ActiveSelf()) << "no launch hint before the start is possible";
+  EXPECT_TRUE(s.InProcedure<ProcedureReady>()) << "the early press was not kept for later";
+  EXPECT_TRUE(ready->CanStart());
+  EXPECT_TRUE(menu->GetObj("StartTip")->ActiveSelf());
 }
 
 TEST_F(MenuFormTest, EveningBonusOncePerDayFromSevenPm) {
   auto openAt = [&](int hour, int minute) {
     // Move "now" to today's hour:minute local time, then open the form again.
+    SetDateTimeOffsetForTests(0);
     std::time_t t = static_cast<std::time_t>(NowUnixSeconds());
     std::tm local{};
     localtime_r(&t, &local);
     long long shift = (hour - local.tm_hour) * 3600LL + (minute - local.tm_min) * 60LL - local.tm_sec;
-    SetDateTimeOffsetForTests(0);
     SetDateTimeOffsetForTests(shift);
     GameEntry::UI()->CloseUIForm(menu);
     UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::MenuForm, std::any(Ready()));
