@@ -1,0 +1,157 @@
+#include "game/dialogs/get_money_dialog_from.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "framework/datanode/data_node_component.h"
+#include "framework/event/event_component.h"
+#include "framework/setting/setting_component.h"
+#include "framework/ui/ui_form_logic_registry.h"
+#include "game/dialogs/dialog_support.h"
+#include "game/native/sdk_component.h"
+#include "game/run/game_events.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
+#include "game/ui/menu_form.h"
+#include "game/ui/ui_extension.h"
+
+namespace Quellar {
+
+QUELLAR_REGISTER_UI_FORM_LOGIC(GetMoneyDialogFrom, "Quellar.GetMoneyDialogFrom");
+
+using engine::Log;
+using S = Constant::Setting;
+
+namespace {
+constexpr int kRewardSound = 20005;
+}
+
+int GetMoneyDialogFrom::BonusSource() const {
+  return getMoneyDialogParams.Mode == 1 ? BonusType::RunReward : BonusType::OffLineEarnings;
+}
+
+void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
+  UGuiForm::OnOpen(userData);
+  const auto* params = std::any_cast<GetMoneyDialogParams>(&userData);
+  if (!params) {
+    Log::Error("The reward dialog was opened without its reward; it closes.");
+    Close(true);
+    return;
+  }
+  getMoneyDialogParams = *params;
+  isTriple = false;
+  m_VideoPending = false;
+  auto* sdk = GameEntry::SDK();
+  auto* nodes = GameEntry::DataNode();
+
+  if (getMoneyDialogParams.Mode == 1) {
+    DialogSupport::PlayFormState(*this, "Well");
+    int trebletimes = nodes->GetInt(S::Trebletimes, 0);
+    if (trebletimes <= 0) {
+      HideObject("Firex3");
+    } else {
+      getMoneyDialogParams.Money *= 3;
+      trebletimes -= 1;
+      nodes->SetInt(S::Trebletimes, trebletimes);
+      PlayAnimator("Firex3", "X3");
+      if (MenuForm* menu = DialogSupport::MainForm()) {
+        menu->UpdataText("HuoDongCiShu", {trebletimes});
+        if (trebletimes <= 0) {
+          menu->HideObject("Huodong");
+          menu->HideObject("HuodongParticle");
+        }
+      }
+    }
+    if (doubleTimes > 2 && sdk->GetADStatus(ADType::RewardVideo)) {
+      UpdataText("DoubleText", {getMoneyDialogParams.Money * 3, DialogSupport::ArgText("Triple")});
+      isTriple = true;
+    } else {
+      UpdataText("DoubleText", {getMoneyDialogParams.Money * 2, DialogSupport::ArgText("Double")});
+    }
+  } else {
+    UpdataText("DoubleText", {getMoneyDialogParams.Money * 2, DialogSupport::ArgText("Double")});
+    DialogSupport::PlayFormState(*this, "Offline");
+  }
+  UpdataText("GetMoney", {getMoneyDialogParams.Money});
+  UpdataText("CollectText", {getMoneyDialogParams.Money});
+
+  bool video = sdk->GetADStatus(ADType::RewardVideo);
+  if (auto* ads = GetObj("Ads")->GetComponent<engine::Button>()) ads->SetInteractable(video);
+  if (video) {
+    ChangeSourceImage("Collect", "Other/gray");
+    doubleTimes += 1;
+  } else {
+    ChangeSourceImage("Collect", "Other/BuyGreen");
+  }
+}
+
+void GetMoneyDialogFrom::OnSuerButtonClick() {
+  if (!canClick) return;
+  canClick = false;
+  PlayUISound(kRewardSound);
+  GameEntry::SDK()->OnEvent(AnalyticsEvent::RewardConfirm, std::string("1"));
+  PlayParticleSystem("UIGold");
+  WaitClose(1.0f, [this] { Closing(0.25f); });
+  Grant(getMoneyDialogParams.Money);
+}
+
+void GetMoneyDialogFrom::OnDoubleButtonClick() {
+  if (!canClick) return;
+  canClick = false;
+  PlayUISound(kRewardSound);
+  doubleTimes = 0;
+  GameEntry::SDK()->OnEvent(AnalyticsEvent::RewardConfirm, std::string("2"));
+  m_VideoPending = true;
+  const char* placement = getMoneyDialogParams.Mode == 1 ? ADPlacement::RunReward : ADPlacement::OffLineReward;
+  GameEntry::SDK()->ShowAD(
+      ADType::RewardVideo, placement, SDKComponent::Owner(m_Token), [this] { DoubleGrant(); },
+      [this] {
+        m_VideoPending = false;
+        canClick = true;
+      });
+}
+
+void GetMoneyDialogFrom::DoubleGrant() {
+  // The native side may report the same video twice, or after the dialog has closed.
+  if (!m_VideoPending || !Available()) return;
+  m_VideoPending = false;
+  PlayParticleSystem("UIGold");
+  WaitClose(1.0f, [this] { Closing(1.0f); });
+  Grant(VideoAmount(getMoneyDialogParams.Money, isTriple));
+}
+
+void GetMoneyDialogFrom::Grant(int amount) {
+  auto* settings = GameEntry::Setting();
+  int total = settings->GetInt(S::GameMoney, 0) + amount;
+  settings->SetInt(S::GameMoney, total);
+  settings->Save();
+  if (MenuForm* menu = DialogSupport::MainForm()) menu->UpdataMoney(total, amount, true);
+  GameEntry::SDK()->Bonus(amount, BonusSource());
+}
+
+void GetMoneyDialogFrom::Closing(float closeAfter) {
+  auto e = std::make_shared<GameOverEventArgs>();
+  GameEntry::Event()->Fire(this, e);
+  GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, true);
+  DialogSupport::PlayFormState(*this, getMoneyDialogParams.Mode == 1 ? "WellOut" : "OfflineOut");
+  StartRoutine(CloseAfter(closeAfter));
+}
+
+engine::Routine GetMoneyDialogFrom::CloseAfter(float seconds) {
+  co_await engine::WaitForSeconds{seconds};
+  UIExtension::CloseUIForm(GameEntry::UI(), this);
+}
+
+bool GetMoneyDialogFrom::ReceiveMessage(const std::string& method, const std::string& argument) {
+  if (method == "OnSuerButtonClick") {
+    OnSuerButtonClick();
+    return true;
+  }
+  if (method == "OnDoubleButtonClick") {
+    OnDoubleButtonClick();
+    return true;
+  }
+  return UGuiForm::ReceiveMessage(method, argument);
+}
+
+}  // namespace Quellar

@@ -1,0 +1,81 @@
+#include "game/dialogs/guide_dialog_from.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/canvas_group.h"
+#include "framework/ui/ui_component.h"
+#include "framework/ui/ui_group.h"
+#include "framework/ui/ui_form_logic_registry.h"
+#include "game/dialogs/dialog_support.h"
+#include "game/dialogs/get_money_dialog_from.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
+#include "game/ui/menu_form.h"
+#include "game/ui/ui_extension.h"
+
+namespace Quellar {
+
+QUELLAR_REGISTER_UI_FORM_LOGIC(GuideDialogFrom, "Quellar.GuideDialogFrom");
+
+using engine::Log;
+
+void GuideDialogFrom::OnOpen(const std::any& userData) {
+  UGuiForm::OnOpen(userData);
+  const int* index = std::any_cast<int>(&userData);
+  if (!index) {
+    Log::Error("The guide was opened without its step; it closes.");
+    Close(true);
+    return;
+  }
+  guideIndex = *index;
+  m_Hidden = false;
+  if (engine::CanvasGroup* group = GetCanvasGroup()) {
+    group->SetAlpha(1.0f);
+    group->SetBlocksRaycasts(true);
+  }
+  DialogSupport::PlayFormState(*this, "Guide" + std::to_string(guideIndex));
+}
+
+void GuideDialogFrom::OnUpdate(float elapseSeconds, float realElapseSeconds) {
+  UGuiForm::OnUpdate(elapseSeconds, realElapseSeconds);
+  // The steps that point at the ready screen step aside while the garage or a dialog covers it (the
+  // double-reward step points into the reward dialog itself).
+  auto* ui = GameEntry::UI();
+  framework::UIGroup* dialogs = ui ? ui->GetUIGroup("Dialog") : nullptr;
+  bool covered = guideIndex != 4 && ui &&
+                 (UIExtension::HasUIForm(ui, static_cast<int>(UIFormId::BuyForm)) || (dialogs && dialogs->UIFormCount() > 0));
+  if (covered == m_Hidden) return;
+  m_Hidden = covered;
+  if (engine::CanvasGroup* group = GetCanvasGroup()) {
+    group->SetAlpha(covered ? 0.0f : 1.0f);
+    group->SetBlocksRaycasts(!covered);
+  }
+}
+
+void GuideDialogFrom::OnUpGuide() {
+  Close();
+  if (MenuForm* menu = DialogSupport::MainForm()) menu->OnAddForceButtonClick(true);
+}
+
+void GuideDialogFrom::OnDoubleAdGuide() {
+  Close();
+  auto* reward = dynamic_cast<GetMoneyDialogFrom*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom));
+  if (reward) reward->OnDoubleButtonClick();
+}
+
+bool GuideDialogFrom::ReceiveMessage(const std::string& method, const std::string& argument) {
+  if (method == "OnUpGuide") {
+    OnUpGuide();
+    return true;
+  }
+  if (method == "OnDoubleAdGuide") {
+    OnDoubleAdGuide();
+    return true;
+  }
+  if (method == "OnSuerButtonClick") {
+    OnSuerButtonClick();
+    return true;
+  }
+  return UGuiForm::ReceiveMessage(method, argument);
+}
+
+}  // namespace Quellar

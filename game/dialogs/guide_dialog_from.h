@@ -1,0 +1,32 @@
+#pragma once
+// The tutorial overlay (form id 106): plays guide 1, 2 or 3 and offers actions that close it and press
+// the control it points at.
+#include <any>
+#include <string>
+
+#include "game/ui/ugui_form.h"
+
+namespace Quellar {
+
+class GuideDialogFrom : public UGuiForm {
+ public:
+  static constexpr int FormId = 106;  // no name in UIFormId
+
+  int GuideIndex() const { return guideIndex; }
+
+  /// Closes the overlay and presses the Force upgrade.
+  void OnUpGuide();
+  /// Closes the overlay and presses the reward dialog's video button.
+  void OnDoubleAdGuide();
+  void OnSuerButtonClick() {}
+
+  void OnOpen(const std::any& userData) override;
+  void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
+  bool ReceiveMessage(const std::string& method, const std::string& argument) override;
+
+ private:
+  int guideIndex = 0;
+  bool m_Hidden = false;
+};
+
+}  // namespace Quellar

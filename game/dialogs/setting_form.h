@@ -1,0 +1,32 @@
+#pragma once
+// The settings dialog (form id 107): one toggle mutes every sound, a share button pays 100 diamonds
+// for the first completed share.
+#include <any>
+#include <memory>
+#include <string>
+
+#include "game/ui/ugui_form.h"
+
+namespace Quellar {
+
+class SettingForm : public UGuiForm {
+ public:
+  static constexpr int FirstShareDiamonds = 100;
+
+  /// The sound toggle; `isOn` true means muted.
+  void OnMusicMuteChanged(bool isOn);
+  /// The share button.
+  void OnShare();
+
+  void OnOpen(const std::any& userData) override;
+  bool ReceiveMessage(const std::string& method, const std::string& argument) override;
+  void OnDestroy() override;
+
+ private:
+  /// The share completed: the first one pays (even when the form has closed meanwhile).
+  static void OnShareComplete(std::weak_ptr<int> alive, SettingForm* form);
+
+  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
+};
+
+}  // namespace Quellar

@@ -1,0 +1,37 @@
+#pragma once
+// Keeps a holder of 3D models in front of a camera, under the screen point of the centre of its parent
+// widget, so that a model appears inside a widget of an overlay form and follows it (a garage page
+// sliding away takes its car along). Content:
+//   { "type": "Quellar.UIModelAnchor", "camera": "GarageCamera", "distance": 9, "offset": [0, 40] }
+// "camera" is found like a persistent call's target; "offset" is in canvas units of the parent widget.
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace Quellar {
+
+class UIModelAnchor : public engine::Component {
+ public:
+  float Distance() const { return m_Distance; }
+  void SetDistance(float d) { m_Distance = d; }
+  /// Moves the holder now (LateUpdate does it every frame).
+  void Place();
+
+  void LateUpdate() override;
+  void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  engine::Camera* FindCamera() const;
+
+  std::string m_CameraPath;
+  float m_Distance = 9.0f;
+  engine::Vector2 m_Offset{0.0f};
+};
+
+}  // namespace Quellar

@@ -1,0 +1,95 @@
+#include "game/dialogs/unlock_car_dialog_from.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "framework/datanode/data_node_component.h"
+#include "framework/setting/setting_component.h"
+#include "framework/ui/ui_form_logic_registry.h"
+#include "game/data/data_rows.h"
+#include "game/dialogs/dialog_support.h"
+#include "game/native/sdk_component.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
+#include "game/ui/menu_form.h"
+
+namespace Quellar {
+
+QUELLAR_REGISTER_UI_FORM_LOGIC(UnlockCarDialogFrom, "Quellar.UnlockCarDialogFrom");
+
+using engine::Log;
+using S = Constant::Setting;
+
+namespace {
+constexpr int kUnlockSound = 20002;
+}
+
+std::string UnlockCarDialogFrom::ModelNameOf(int carId) {
+  return DialogSupport::CarModelName((carId - 10001) / 5 + 1, 1);
+}
+
+void UnlockCarDialogFrom::OnOpen(const std::any& userData) {
+  UGuiForm::OnOpen(userData);
+  const DRCar* const* row = std::any_cast<const DRCar*>(&userData);
+  if (!row || !*row) {
+    Log::Error("The unlock dialog was opened without a car; it closes.");
+    car = nullptr;
+    Close(true);
+    GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, true);
+    return;
+  }
+  car = *row;
+  UpdataText("CarUnlockName", {car->CarName()});
+  ShowObject("CarMod");
+  const std::string name = ModelNameOf(car->Id());
+  engine::GameObject* holder = GetObj("CarMod");
+  if (!holder->FindChild(name)) {
+    std::weak_ptr<int> alive = m_Alive;
+    DialogSupport::LoadCarModel(
+        name, alive,
+        [this, alive]() -> engine::GameObject* {
+          return alive.expired() || !Available() ? nullptr : gameObjects().Find("CarMod");
+        },
+        [](engine::GameObject* model) { model->SetActive(true); });
+  }
+  DialogSupport::PlayFormState(*this, "FormIn");
+  PlayUISound(kUnlockSound);
+}
+
+void UnlockCarDialogFrom::OnSuerButtonClick() {
+  if (!canClick || !car) return;
+  canClick = false;
+  auto* settings = GameEntry::Setting();
+  settings->SetInt(S::CarId(car->Id()), 1);
+  settings->SetInt(S::UserCarId, car->Id());
+  settings->Save();
+  GameEntry::SDK()->OnEvent(AnalyticsEvent::CarObtained, std::to_string(car->Id()));
+  HideObject("CarMod");
+  Close();
+  if (MenuForm* menu = DialogSupport::MainForm()) menu->OnChangeCar();
+}
+
+void UnlockCarDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
+  UGuiForm::OnClose(isShutdown, userData);
+  if (isShutdown) return;
+  // The next opening loads its model again.
+  if (engine::GameObject* holder = gameObjects().Find("CarMod"))
+    if (engine::World* world = holder->GetWorld())
+      for (engine::GameObject* child : std::vector<engine::GameObject*>(holder->Children())) world->Destroy(child);
+  GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, true);
+}
+
+void UnlockCarDialogFrom::OnDestroy() {
+  m_Alive.reset();
+  UGuiForm::OnDestroy();
+}
+
+bool UnlockCarDialogFrom::ReceiveMessage(const std::string& method, const std::string& argument) {
+  if (method == "OnSuerButtonClick") {
+    OnSuerButtonClick();
+    return true;
+  }
+  return UGuiForm::ReceiveMessage(method, argument);
+}
+
+}  // namespace Quellar

@@ -1,0 +1,72 @@
+// Developer tool: starts the game in a window, waits for the ready screen, opens one of the garage or
+// dialog forms with sample data and saves a picture of the last frame.
+//
+//   quellar-formshot --form 103 --out /tmp/garage.png [--frames 200] [--arg N] [--save-dir DIR]
+//
+// --arg is the form's sample: the reward (101: 1 run, 2 offline), the login day (105), the guide step
+// (106), the car id (104); the garage (103) with --arg 1 plays the level-up.
+#include <any>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/datanode/data_node_component.h"
+#include "framework/datatable/data_table_component.h"
+#include "framework/procedure/procedure_component.h"
+#include "framework/setting/setting_component.h"
+#include "game/data/data_rows.h"
+#include "game/dialogs/get_money_dialog_params.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_entry.h"
+#include "game/shell/procedures/procedure_ready.h"
+#include "game/ui/ui_extension.h"
+
+using namespace Quellar;
+
+int main(int argc, char** argv) {
+  GameOptions options;
+  options.headless = false;
+  options.frames = 400;
+  options.seed = 7;
+  int form = 103, arg = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--form") form = std::atoi(v.c_str());
+    else if (a == "--out") options.screenshot = v;
+    else if (a == "--frames") options.frames = std::atoi(v.c_str());
+    else if (a == "--arg") arg = std::atoi(v.c_str());
+    else if (a == "--save-dir") options.saveDir = v;
+    else {
+      std::fprintf(stderr, "quellar-formshot: unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  GameApp app(options);
+  if (!app.Boot()) return 1;
+  bool opened = false;
+  int settle = 30;  // frames for the ready screen's own forms to finish opening
+  app.SetBeforeFrame([&](GameApp&) {
+    auto* procedure = GameEntry::Procedure();
+    auto* ready = procedure ? dynamic_cast<ProcedureReady*>(procedure->CurrentProcedure()) : nullptr;
+    if (opened || !ready || !ready->CanStart() || --settle > 0) return;
+    opened = true;
+    std::any userData;
+    switch (form) {
+      case 101: userData = GetMoneyDialogParams{arg == 2 ? 2 : 1, 1250}; break;
+      case 103: if (arg == 1) { GameEntry::DataNode()->SetInt(Constant::Setting::LevelUpCount, 2); userData = true; } break;
+      case 104: {
+        const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
+        userData = cars ? cars->GetDataRow(arg ? arg : 10086) : nullptr;
+        break;
+      }
+      case 105: userData = arg ? arg : 2; break;
+      case 106: userData = arg ? arg : 3; break;
+      default: break;
+    }
+    // The first-run guide would cover the picture of every other form.
+    if (auto* guide = UIExtension::GetUIForm(GameEntry::UI(), 106)) UIExtension::CloseUIForm(GameEntry::UI(), guide);
+    UIExtension::OpenUIForm(GameEntry::UI(), form, userData);
+  });
+  return app.Run();
+}

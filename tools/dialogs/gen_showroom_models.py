@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Writes the showroom models of the garage and the unlock dialog,
+content/Assets/GameMain/Entities/Color/Color<page>_<position>.object, from the car templates
+(Entities/Cars/Car_<shape>_<paint>.object: page = shape, position = paint). A showroom model keeps only
+what is drawn (body and wheels), on the showroom layer, with no physics, sound or particles.
+
+The code places a model at rotation (90, 0, 0) under its holder; the model's "Body" turns it back
+upright and lowers it so that the holder sits at the middle of the car. Models are authored inactive:
+the garage shows the one chosen and keeps the neighbours it loads ahead hidden.
+
+    python3 tools/dialogs/gen_showroom_models.py [--check]
+"""
+import argparse
+import copy
+import json
+import os
+import sys
+
+from layout_kit import CONTENT, SHOWROOM_LAYER
+
+CARS = os.path.join(CONTENT, "Assets", "GameMain", "Entities", "Cars")
+OUT = os.path.join(CONTENT, "Assets", "GameMain", "Entities", "Color")
+DRAWN = ("Model", "WheelFL", "WheelFR", "WheelRL", "WheelRR")
+
+
+def on_layer(node):
+    node = copy.deepcopy(node)
+    node["layer"] = SHOWROOM_LAYER
+    for c in node.get("components", []):
+        if c.get("type") == "MeshRenderer":
+            c["castShadows"] = False
+    node["children"] = [on_layer(c) for c in node.get("children", [])]
+    if not node["children"]:
+        del node["children"]
+    return node
+
+
+def model(page, position):
+    src = json.load(open(os.path.join(CARS, "Car_%02d_%d.object" % (page, position))))["object"]
+    parts = [on_layer(c) for c in src.get("children", []) if c["name"] in DRAWN]
+    body = {"name": "Body", "layer": SHOWROOM_LAYER, "rotation": [-90, 0, 0], "children": [
+        {"name": "Centre", "layer": SHOWROOM_LAYER, "position": [0, -0.7, 0], "children": parts}]}
+    return {"object": {"name": "Color%d_%d" % (page, position), "layer": SHOWROOM_LAYER, "active": False,
+                       "children": [body]}}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--check", action="store_true")
+    args = ap.parse_args()
+    stale = []
+    os.makedirs(OUT, exist_ok=True)
+    for page in range(1, 21):
+        for position in range(1, 6):
+            path = os.path.join(OUT, "Color%d_%d.object" % (page, position))
+            data = json.dumps(model(page, position), separators=(",", ":")) + "\n"
+            old = open(path).read() if os.path.exists(path) else None
+            if old == data:
+                continue
+            if args.check:
+                stale.append(os.path.basename(path))
+            else:
+                open(path, "w").write(data)
+    if stale:
+        print("out of date: " + ", ".join(stale))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
