@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "game/run/autoplay_bot.h"
 #include "game/shell/game_app.h"
 
 namespace {
@@ -20,6 +21,7 @@ void PrintHelp() {
       "  --screenshot FILE   write the last frame as a PNG (needs a display or xvfb-run)\n"
       "  --window WxH        window size (default 720x1280)\n"
       "  --autoplay          let the bot play (headless default of ./play)\n"
+      "  --runs N            with --autoplay: stop after N runs (headless default 3)\n"
       "  --help              this text\n",
       Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str());
 }
@@ -34,6 +36,7 @@ bool ParseInt(const char* text, long long& out) {
 
 int main(int argc, char** argv) {
   Quellar::GameOptions options;
+  int runs = -1;
   options.headless = false;
   options.saveDir = Quellar::GameApp::DefaultSaveDir();
   options.contentDir = Quellar::GameApp::DefaultContentDir();
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
       options.headless = true;
     } else if (a == "--autoplay") {
       options.autoplay = true;
+    } else if (a == "--runs") {
+      if (!ParseInt(value("--runs"), n) || n < 1) { std::fprintf(stderr, "quellar: bad --runs\n"); return 2; }
+      runs = static_cast<int>(n);
     } else if (a == "--frames") {
       if (!ParseInt(value("--frames"), n) || n < 0) { std::fprintf(stderr, "quellar: bad --frames\n"); return 2; }
       options.frames = static_cast<int>(n);
@@ -81,8 +87,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Headless play has no window to close: it plays a bounded session.
-  if (options.headless && options.frames < 0) options.frames = 600;
+  // Headless play has no window to close: it plays a bounded session (the bot's runs, or ten minutes).
+  if (options.headless && options.autoplay && runs < 0) runs = 3;
+  if (options.headless && options.frames < 0) options.frames = options.autoplay ? 60 * 600 : 600;
   if (!options.screenshot.empty()) {
     options.headless = false;
     if (options.frames < 0) options.frames = 120;
@@ -93,7 +100,18 @@ int main(int argc, char** argv) {
     engine::Log::Error("The game could not start.");
     return 1;
   }
-  int rc = app.Run();
+  int rc = 0;
+  if (options.autoplay) {
+    Quellar::AutoplayBot::Options botOptions;
+    botOptions.maxRuns = runs;
+    auto bot = Quellar::AutoplayBot::Install(app, botOptions);
+    int frames = app.Options().frames;
+    for (int i = 0; (frames < 0 || i < frames) && !bot->Finished(); ++i)
+      if (!app.Frame()) break;
+    std::printf("%s\n", bot->Summary().c_str());
+  } else {
+    rc = app.Run();
+  }
   std::printf("%s\n", app.Summary().c_str());
   return rc;
 }
