@@ -70,8 +70,15 @@ class DialogScenario : public ::testing::Test {
   }
 
   /// Presses a widget's button as a player would.
+  /// A widget of the form's table, or any object of its layout by name (confirm buttons).
+  static engine::GameObject* Widget(const UGuiForm& form, const std::string& name) {
+    engine::GameObject* o = form.gameObjects().Find(name);
+    return o ? o : form.GetGameObject()->FindDescendant(name);
+  }
   static void Press(UGuiForm& form, const std::string& widget) {
-    auto* b = form.GetObj(widget)->GetComponent<engine::Button>();
+    engine::GameObject* o = Widget(form, widget);
+    ASSERT_NE(o, nullptr) << widget;
+    auto* b = o->GetComponent<engine::Button>();
     ASSERT_NE(b, nullptr) << widget;
     b->Press();
   }

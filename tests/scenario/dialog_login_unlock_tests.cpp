@@ -1,0 +1,147 @@
+// Daily login gifts day by day, the car announcements they lead to, and the distance unlocks of the
+// ready screen, on the real game.
+#include "tests/scenario/dialog_scenario.h"
+
+#include "framework/datatable/data_table_component.h"
+#include "game/data/data_rows.h"
+#include "game/dialogs/day_login_dialog_from.h"
+#include "game/dialogs/unlock_car_dialog_from.h"
+#include "game/run/entity.h"
+#include "game/run/entity_data.h"
+
+using namespace Quellar;
+using Quellar::testing::DialogScenario;
+
+namespace {
+const DRCar* Car(int id) { return GameEntry::DataTable()->GetDataTable<DRCar>()->GetDataRow(id); }
+}  // namespace
+
+TEST_F(DialogScenario, LoginGiftsDayByDay) {
+  struct Case {
+    int day;
+    int diamonds;  // added
+    int car;       // 0: no car
+  } cases[] = {{1, 50, 0}, {2, 0, 10086}, {3, 100, 0}, {4, 0, 10091}, {5, 0, 10096}, {7, 0, 10096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("day " + std::to_string(c.day));
+    SetInt(S::GameDiamond, 10);
+    SetInt(S::UserCarId, 10001);
+    if (c.car) Settings().RemoveSetting(S::CarId(c.car));
+    Nodes().SetBool(S::CanShowCarUnlock, false);
+    auto* d = Open<DayLoginDialogFrom>(105, std::any(c.day));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Day(), c.day);
+    s.Advance(0.5);  // the day's own animation starts after 0.4 s
+    Press(*d, "Confirm");
+    Press(*d, "Confirm");  // one gift per opening
+    EXPECT_EQ(s.SettingInt(S::GameDiamond), 10 + c.diamonds);
+    if (c.car) {
+      EXPECT_EQ(s.SettingInt(S::CarId(c.car)), 1);
+      EXPECT_EQ(s.SettingInt(S::UserCarId), c.car);
+      EXPECT_FALSE(s.DataNodeBool(S::CanShowCarUnlock)) << "the announcement lets the ready screen go on";
+      auto* unlock = static_cast<UnlockCarDialogFrom*>(nullptr);
+      ASSERT_TRUE(s.RunUntil([&] { return (unlock = Find<UnlockCarDialogFrom>(104)) != nullptr; }, 3.0));
+      ASSERT_NE(unlock->Car(), nullptr);
+      EXPECT_EQ(unlock->Car()->Id(), c.car);
+      EXPECT_EQ(Events(AnalyticsEvent::CarObtained, std::to_string(c.car)), c.day == 7 ? 3 : 1);
+      Press(*unlock, "Confirm");
+      ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(104); }, 2.0));
+      EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock));
+    } else {
+      EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock));
+      EXPECT_GE(Events(AnalyticsEvent::DiamondGain, std::to_string(c.diamonds)), 1);
+      EXPECT_EQ(s.SettingInt(S::UserCarId), 10001);
+    }
+    ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(105); }, 2.0));
+  }
+  // Every gift was saved at once: a new launch reads them back.
+  ASSERT_TRUE(s.Relaunch());
+  ASSERT_TRUE(s.RunUntil([] { return GameEntry::Setting() != nullptr; }, 5.0));
+  EXPECT_EQ(s.SettingInt(S::CarId(10086)), 1);
+  EXPECT_EQ(s.SettingInt(S::CarId(10091)), 1);
+  EXPECT_EQ(s.SettingInt(S::UserCarId), 10096);
+}
+
+TEST_F(DialogScenario, ReadyScreenOffersTheSecondDayAndWaitsForTheAnnouncement) {
+  SetInt(S::Guide1, 1);
+  SetInt(S::Guide3, 1);
+  SetInt(S::DayLoginCount, 1);
+  Settings().SetString(S::DayLoginDate, "2000/1/1");
+  Settings().Save();
+  ASSERT_TRUE(s.Relaunch());
+  DayLoginDialogFrom* login = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (login = Find<DayLoginDialogFrom>(105)) != nullptr; }, 30.0));
+  EXPECT_EQ(login->Day(), 2);
+  s.Advance(1.0);
+  EXPECT_FALSE(Ready()->CanStart());
+  Press(*login, "Confirm");
+  UnlockCarDialogFrom* unlock = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (unlock = Find<UnlockCarDialogFrom>(104)) != nullptr; }, 3.0));
+  s.Advance(2.0);
+  EXPECT_FALSE(Ready()->CanStart()) << "the sequence waits while the car is announced";
+  Press(*unlock, "Confirm");
+  ASSERT_TRUE(s.RunUntil([&] { return Ready()->CanStart(); }, 5.0));
+  EXPECT_EQ(s.SettingInt(S::UserCarId), 10086);
+  EXPECT_EQ(s.SettingInt(S::DayLoginCount), 2);
+}
+
+TEST_F(DialogScenario, UnlockDialogShowsTheModelAndGrantsTheCar) {
+  const DRCar* car = Car(10086);
+  ASSERT_NE(car, nullptr);
+  auto* d = Open<UnlockCarDialogFrom>(104, std::any(car));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(TextOf(*d, "CarUnlockName"), car->CarName());
+  engine::GameObject* holder = d->GetObj("CarMod");
+  ASSERT_TRUE(s.RunUntil([&] { return holder->FindChild("Color18_1") != nullptr; }, 3.0));
+  engine::GameObject* model = holder->FindChild("Color18_1");
+  EXPECT_TRUE(model->ActiveSelf());
+  EXPECT_EQ(holder->ChildCount(), 1);
+  EXPECT_NEAR(model->GetTransform().LocalEulerAngles().x, 90.0f, 0.01f);
+
+  Press(*d, "Confirm");
+  EXPECT_EQ(s.SettingInt(S::CarId(10086)), 1);
+  EXPECT_EQ(s.SettingInt(S::UserCarId), 10086);
+  EXPECT_EQ(Events(AnalyticsEvent::CarObtained, "10086"), 1);
+  EXPECT_FALSE(holder->ActiveSelf());
+  ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(104); }, 2.0));
+  s.Frames(2);
+  EXPECT_EQ(holder->ChildCount(), 0) << "closing destroys the model";
+  EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock));
+
+  // The next opening loads it again; the shown car follows the new choice.
+  d = Open<UnlockCarDialogFrom>(104, std::any(Car(10006)));
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(s.RunUntil([&] { return d->GetObj("CarMod")->FindChild("Color2_1") != nullptr; }, 3.0));
+  EXPECT_TRUE(s.RunUntil([&] { auto* car = Ready()->MyCar(); return car && car->Available() && car->GetEntityData()->TypeId() == 10086; }, 3.0));
+}
+
+TEST_F(DialogScenario, BestDistanceUnlocksCarsInTableOrder) {
+  // The distance cars below 3000 m that are not owned, in table order.
+  std::vector<int> expected;
+  for (const DRCar* r : GameEntry::DataTable()->GetDataTable<DRCar>()->GetDataRows(
+           [](const DRCar& c) { return c.BuyType() == 2 && c.Diamond() < 3000; }))
+    expected.push_back(r->Id());
+  ASSERT_GE(expected.size(), 2u);
+  SetInt(S::GameMAXDis, 3000);
+  SetInt(S::Guide1, 1);
+  SetInt(S::CarId(expected.back()), 1);  // already owned: not offered
+  expected.pop_back();
+  ASSERT_TRUE(s.Relaunch());
+  std::vector<int> shown;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    UnlockCarDialogFrom* d = nullptr;
+    ASSERT_TRUE(s.RunUntil([&] { return (d = Find<UnlockCarDialogFrom>(104)) != nullptr && d->Car(); }, 30.0)) << i;
+    shown.push_back(d->Car()->Id());
+    s.Advance(0.5);
+    Press(*d, "Confirm");
+    ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(104); }, 2.0));
+  }
+  EXPECT_EQ(shown, expected);
+  // 3000 m also passed level targets: the garage comes next with the level-up, then the screen is ready.
+  UGuiForm* garage = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (garage = Find<UGuiForm>(103)) != nullptr; }, 5.0));
+  s.Advance(1.0);
+  Press(*garage, "Back");
+  ASSERT_TRUE(s.RunUntil([&] { return Ready()->CanStart(); }, 10.0));
+  for (int id : expected) EXPECT_EQ(s.SettingInt(S::CarId(id)), 1) << id;
+}
