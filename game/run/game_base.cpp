@@ -133,6 +133,16 @@ bool SceneLoadedOrLoading(framework::SceneComponent* scenes, const std::string& 
 
 }  // namespace
 
+// Tells the run controller when its car object goes away (the world closing, or the entity
+// destroyed), so that a later shut-down does not touch it.
+class GameBase::CarLifeline final : public engine::Component {
+ public:
+  GameBase* owner = nullptr;
+  void OnDestroy() override {
+    if (owner) owner->ForgetCar();
+  }
+};
+
 // ---------------------------------------------------------------- statics
 
 std::vector<engine::GameObject*>& GameBase::groundList() {
@@ -217,7 +227,21 @@ int GameBase::ApplyMoneySkill(int money, int skill) {
 
 GameBase::GameBase() { smooth = 5; }
 
-GameBase::~GameBase() = default;
+GameBase::~GameBase() {
+  if (m_Lifeline) m_Lifeline->owner = nullptr;
+  // The segments belong to the world this controller ran in; a later world registers its own.
+  for (auto& g : groundList()) g = nullptr;
+  for (auto& x : nowXIndex()) x = 0;
+  mapGameObjects().clear();
+}
+
+void GameBase::ForgetCar() {
+  m_Lifeline = nullptr;
+  myCar = nullptr;
+  vehicleController = nullptr;
+  cachedRigidbody = nullptr;
+  dialogShowed = true;
+}
 
 RunHud* GameBase::Hud() {
   if (m_HudOverride) return m_HudOverride;
@@ -242,7 +266,9 @@ engine::GameObject* GameBase::MainCameraObject() const {
 }
 
 void GameBase::SetRadialBlur(bool enabled) {
-  engine::GameObject* cam = MainCameraObject();
+  engine::World* w = W();
+  engine::Camera* main = w ? engine::Camera::Main(*w) : nullptr;
+  engine::GameObject* cam = main ? main->GetGameObject() : nullptr;
   if (auto* blur = cam ? cam->GetComponent<GlimoRadialBlur>() : nullptr) blur->SetEnabled(enabled);
 }
 
@@ -409,6 +435,10 @@ void GameBase::Initialize(float angle, Entity* car) {
   }
   vehicleController = myCar->VehicleController();
   cachedRigidbody = myCar->CachedRigidbody();
+  if (m_Lifeline) m_Lifeline->owner = nullptr;
+  m_Lifeline = myCar->GetGameObject()->GetComponent<CarLifeline>();
+  if (!m_Lifeline) m_Lifeline = myCar->GetGameObject()->AddComponent<CarLifeline>();
+  m_Lifeline->owner = this;
 
   if (w) {
     if (auto* grounds = engine::GroundMaterialManager::Of(w))
@@ -908,14 +938,8 @@ void GameBase::Shutdown() {
     }
   }
   SetRadialBlur(false);
-  if (auto* ev = GameEntry::Event()) {
-    ev->Unsubscribe(framework::ShowEntitySuccessEventArgs::EventId, this, &GameBase::OnShowEntitySuccess);
-    ev->Unsubscribe(framework::ShowEntityFailureEventArgs::EventId, this, &GameBase::OnShowEntityFailure);
-    ev->Unsubscribe(UserUpSpeedEventArgs::EventId, this, &GameBase::OnUserUpSpeed);
-    ev->Unsubscribe(GameOverEventArgs::EventId, this, &GameBase::OnGameOver);
-    ev->Unsubscribe(PropEventArgs::EventId, this, &GameBase::OnEventProp);
-    ev->Unsubscribe(AnimationFrameEvnetArgs::EventId, this, &GameBase::OnAnimationFrameEvnet);
-  }
+  // The six handlers of the set-up are all this controller subscribes.
+  if (auto* ev = GameEntry::Event(); ev && m_Subscribed) ev->UnsubscribeAll(this);
   m_Subscribed = false;
   dialogShowed = true;
   m_MenuHud.reset();

@@ -175,6 +175,8 @@ class GameBase {
   void OpenRunReward();
   /// True while the run started as `serial` is still the one set up with the same car.
   bool SameRun(int serial) const;
+  /// The car object is going away.
+  void ForgetCar();
 
   Car* myCar = nullptr;
   engine::VehicleController* vehicleController = nullptr;
@@ -230,6 +232,8 @@ class GameBase {
   long long m_MapRoutineId = 0;
   RunHud* m_HudOverride = nullptr;
   std::unique_ptr<RunHud> m_MenuHud;
+  class CarLifeline;
+  CarLifeline* m_Lifeline = nullptr;
 };
 
 class SurvivalGame : public GameBase {

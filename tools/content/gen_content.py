@@ -46,20 +46,20 @@ CONFIG = {
     # Launch speed in units per second; every level adds 10% of the base, as the upgrade's percent
     # text shows (level x 10 + 100).
     "forceCalculator": "45+4.5*[ForceLevel]",
-    "forceMoneyCalculator": "Min(Round(50*Pow(1.15,[ForceLevel]),0)*10,2000000000)",
+    "forceMoneyCalculator": "Min(Round(150*Pow(1.15,[ForceLevel]),0)*10,2000000000)",
     # Rigid-body drag for the whole run; each level makes the car 10% "faster" (drag / 1.1^n would
     # be steeper; this keeps the displayed percent honest: top speed grows with 1 + 0.1 x level).
     "dragAirCalculator": "0.15/(1+0.1*[DragLevel])",
     "dragBrakerCalculator": "1.5",
-    "dragMoneyCalculator": "Min(Round(60*Pow(1.15,[DragLevel]),0)*10,2000000000)",
+    "dragMoneyCalculator": "Min(Round(180*Pow(1.15,[DragLevel]),0)*10,2000000000)",
     # Seconds of throttle on the road past z = 200.
     "oilCalculator": "2.5+0.25*[OilLevel]",
     # Forward push of the perfect-start / ExtraBoost boost.
     "bouncinessCalculator": "30+3*[ForceLevel]",
-    "oilMoneyCalculator": "Min(Round(40*Pow(1.15,[OilLevel]),0)*10,2000000000)",
+    "oilMoneyCalculator": "Min(Round(120*Pow(1.15,[OilLevel]),0)*10,2000000000)",
     # Money per minute away (at most 120 minutes count).
     "offLineCalculator": "5+0.5*[OffLineLevel]",
-    "offLineMoneyCalculator": "Min(Round(80*Pow(1.18,[OffLineLevel]),0)*10,2000000000)",
+    "offLineMoneyCalculator": "Min(Round(240*Pow(1.18,[OffLineLevel]),0)*10,2000000000)",
     # Money of a run from its distance in metres. Prices and rewards stop below the int range of
     # the saved money.
     "runGetMoneyCalculator": "Min([Args0]*2,2000000000)",
@@ -176,7 +176,7 @@ def run_money(distance):
     return int(formula.calculate(CONFIG["runGetMoneyCalculator"], {}, [distance]))
 
 
-def progression(runs=300, pickups_per_run=150, perfect_every=4):
+def progression(runs=300, pickups_per_run=2000, perfect_every=4):
     """A player who buys the cheapest of Force, Drag and Oil whenever it is affordable."""
     lv = levels_of()
     money, best, out = 0, 0, []
@@ -540,7 +540,7 @@ def config_md():
         w("")
     w("## A player's first runs")
     w("")
-    w("Model player: buys the cheapest of Force, Drag and Oil whenever it can, collects 150 money of")
+    w("Model player: buys the cheapest of Force, Drag and Oil whenever it can, collects 2000 money of")
     w("pickups per run, and makes a perfect start in one run of four (the first run always is).")
     w("")
     w("| Run | Distance (m) | Best (m) | Earned | Bought | Force / Drag / Oil | Flight (s) | Apex |")

@@ -111,20 +111,20 @@ def road_props(rng, k, z_from, z_to):
 
     # Every stretch gets a pad and two obstacle groups; coins fill the rest; a shield and a cash
     # carrier every other segment.
-    deck = ["pad", "obstacles", "obstacles", "line", "arc", "line"] + (["shield"] if k % 2 == 1 else ["arc"])
+    deck = ["pad", "obstacles", "obstacles", "line", "arc", "gap", "line"] + (["shield"] if k % 2 == 1 else ["arc"])
     rng.shuffle(deck)
     z = z_from
     while z < z_to - 20:
-        pattern = deck.pop() if deck else rng.choice(["line", "arc", "gap"])
+        pattern = deck.pop() if deck else rng.choice(["line", "arc", "gap", "gap"])
         if pattern == "line":
             lane = rng.choice(LANES)
-            n = rng.randint(4, 6)
+            n = rng.randint(3, 4)
             for i in range(n):
                 add("Money", lane, z + i * 10)
             z += n * 10 + 15
         elif pattern == "arc":
             # A wave across the road: the player steers along it.
-            n = 7
+            n = 5
             start = rng.choice((-1, 1))
             for i in range(n):
                 add("Money", start * 5.0 * math.cos(math.pi * i / (n - 1)), z + i * 9)
@@ -136,14 +136,13 @@ def road_props(rng, k, z_from, z_to):
             for lane in lanes:
                 add(rng.choice(["ObstacleCar", "Obstacle"]), lane, z)
             free = [lane for lane in LANES if lane not in lanes]
-            for i in range(3):
-                add("Money", rng.choice(free), z - 10 + i * 10)
+            add("Money", rng.choice(free), z)
             z += 40
         elif pattern == "pad":
             strength = min(9, max(0, (k - 1) + rng.randint(-1, 2)))
             lane = rng.choice(LANES)
             add("SpeedPad%d" % strength, lane, z)
-            for i in range(4):
+            for i in range(2):
                 add("Money", lane, z + 14 + i * 10)
             z += 65
         elif pattern == "shield":
@@ -152,7 +151,7 @@ def road_props(rng, k, z_from, z_to):
             add("ObstacleCar", rng.choice(LANES), z + 70)
             z += 95
         else:
-            z += 30
+            z += 45
     return out
 
 
@@ -273,8 +272,8 @@ def start_area():
 def first_stretch():
     rng = random.Random(11)
     # Where the first runs land: a welcoming line of coins and a gentle pad past the run-up.
-    props = [place("Money", 0.0, 130 + i * 10, i + 1) for i in range(6)]
-    props += [place("SpeedPad0", 0.0, 205, 7)] + [place("Money", 4.0, 215 + i * 9, 8 + i) for i in range(3)]
+    props = [place("Money", 0.0, 140 + i * 12, i + 1) for i in range(3)]
+    props += [place("SpeedPad0", 0.0, 205, 4)] + [place("Money", 4.0, 220 + i * 10, 5 + i) for i in range(2)]
     return {"name": "Ground0", "objects": [
         {"name": "Ground0", "position": [0, 0, 0],
          "children": [tile("Tile%d" % i, (i - 1) * TILE, rng, i == 1, props if i == 1 else ()) for i in range(3)]}]}
