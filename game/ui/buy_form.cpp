@@ -225,8 +225,10 @@ void BuyForm::OnClose(bool isShutdown, const std::any& userData) {
     for (engine::Camera* c : world->FindObjectsOfType<engine::Camera>(true))
       if (c == camera) c->SetEnabled(true);
   camera = nullptr;
-  if (m_Subscribed && GameEntry::Event())
-    GameEntry::Event()->Unsubscribe(AnimationFrameEvnetArgs::EventId, this, &BuyForm::OnAnimationFrameEvnet);
+  // At shutdown the event pool may have let its handlers go already.
+  auto* events = GameEntry::Event();
+  if (m_Subscribed && events && events->Check(AnimationFrameEvnetArgs::EventId, this, &BuyForm::OnAnimationFrameEvnet))
+    events->Unsubscribe(AnimationFrameEvnetArgs::EventId, this, &BuyForm::OnAnimationFrameEvnet);
   m_Subscribed = false;
   if (!isShutdown && GameEntry::DataNode()) GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, true);
 }

@@ -1,0 +1,96 @@
+// The guide overlay and the setting form on the real game.
+#include "tests/scenario/dialog_scenario.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/toggle.h"
+#include "engine/vehicle/engine_audio.h"
+#include "game/dialogs/get_money_dialog_from.h"
+#include "game/dialogs/get_money_dialog_params.h"
+#include "game/dialogs/guide_dialog_from.h"
+#include "game/dialogs/setting_form.h"
+
+using namespace Quellar;
+using Quellar::testing::DialogScenario;
+
+TEST_F(DialogScenario, GuideStepsAndTheirActions) {
+  // A first player gets guide 1 on the ready screen; it steps aside while a dialog covers the screen.
+  GuideDialogFrom* guide = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (guide = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
+  EXPECT_EQ(guide->GuideIndex(), 1);
+  auto* shop = Open<UGuiForm>(108);
+  ASSERT_NE(shop, nullptr);
+  EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 0.0f);
+  shop->Close(true);
+  s.Frames(3);
+  EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 1.0f);
+  UIExtension::CloseUIForm(GameEntry::UI(), guide);
+  s.Frames(2);
+
+  // Guide 3 presses the Force upgrade for the player.
+  SetInt(S::GameMoney, 100000);
+  guide = Open<GuideDialogFrom>(106, std::any(3));
+  ASSERT_NE(guide, nullptr);
+  EXPECT_EQ(guide->GuideIndex(), 3);
+  Press(*guide, "UpButton");
+  EXPECT_EQ(s.SettingInt(S::ForceLevel), 1);
+  EXPECT_LT(s.SettingInt(S::GameMoney), 100000);
+  ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(106); }, 2.0));
+
+  // The double-reward step presses the reward dialog's video button.
+  VideosReady();
+  auto* reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{1, 50});
+  ASSERT_NE(reward, nullptr);
+  guide = Open<GuideDialogFrom>(106, std::any(4));
+  ASSERT_NE(guide, nullptr);
+  const int videos = s.Native().Count("showAD");
+  Press(*guide, "AdButton");
+  EXPECT_EQ(s.Native().Count("showAD"), videos + 1);
+  EXPECT_EQ(s.Native().CallsTo("showAD").back().Text(), "showAD(4, \"v_5\")");
+}
+
+TEST_F(DialogScenario, SettingMutesEverySoundAndPaysTheFirstShare) {
+  auto* f = Open<SettingForm>(107);
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(Shown(*f, "SoundOn"));
+  auto& toggle = *f->GetObj("SoundToggle")->GetComponent<engine::Toggle>();
+  EXPECT_FALSE(toggle.IsOn());
+  auto engines = [&] { return s.World().FindObjectsOfType<engine::EngineAudio>(true); };
+  ASSERT_FALSE(engines().empty()) << "the ready screen's car has its engine sound";
+
+  toggle.SetIsOn(true);
+  for (const char* g : {"Music", "Sound", "UISound"}) EXPECT_TRUE(s.SettingBool(S::Muted(g))) << g;
+  EXPECT_TRUE(Shown(*f, "SoundOn"));
+  for (auto* e : engines()) EXPECT_FALSE(e->Enabled());
+  f->Close(true);
+  s.Frames(2);
+  f = Open<SettingForm>(107);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(Shown(*f, "SoundOn"));
+  EXPECT_TRUE(f->GetObj("SoundToggle")->GetComponent<engine::Toggle>()->IsOn());
+  f->GetObj("SoundToggle")->GetComponent<engine::Toggle>()->SetIsOn(false);
+  for (const char* g : {"Music", "Sound", "UISound"}) EXPECT_FALSE(s.SettingBool(S::Muted(g), true)) << g;
+  EXPECT_FALSE(Shown(*f, "SoundOn"));
+  for (auto* e : engines()) EXPECT_TRUE(e->Enabled());
+
+  // Sharing: a share that never completes pays nothing; the first completed one pays 100 once.
+  SetInt(S::GameDiamond, 3);
+  s.Native().SetShareReply(ScriptedNativeService::Reply::Never);
+  Press(*f, "ShareButton");
+  s.Frames(3);
+  EXPECT_EQ(s.SettingInt(S::GameDiamond), 3);
+  EXPECT_FALSE(s.SettingBool(S::ShareFirst));
+  s.Native().SetShareReply(ScriptedNativeService::Reply::Succeed, "ok");
+  Press(*f, "ShareButton");
+  s.Frames(3);
+  EXPECT_EQ(s.SettingInt(S::GameDiamond), 103);
+  EXPECT_TRUE(s.SettingBool(S::ShareFirst));
+  EXPECT_TRUE(Shown(*f, "Share"));
+  EXPECT_EQ(Events(AnalyticsEvent::DiamondGain, "100"), 1);
+  EXPECT_EQ(Events(AnalyticsEvent::ShareSuccess, "1"), 1);
+  EXPECT_EQ(Events(AnalyticsEvent::ShareSuccess, "ok"), 1);
+  Press(*f, "ShareButton");
+  s.Frames(3);
+  EXPECT_EQ(s.SettingInt(S::GameDiamond), 103);
+  EXPECT_EQ(Events(AnalyticsEvent::ShareSuccess, "1"), 2) << "every completed share is reported";
+}
