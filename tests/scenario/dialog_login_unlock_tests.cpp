@@ -112,7 +112,7 @@ TEST_F(DialogScenario, UnlockDialogShowsTheModelAndGrantsTheCar) {
   d = Open<UnlockCarDialogFrom>(104, std::any(Car(10006)));
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(s.RunUntil([&] { return d->GetObj("CarMod")->FindChild("Color2_1") != nullptr; }, 3.0));
-  EXPECT_TRUE(s.RunUntil([&] { auto* car = Ready()->MyCar(); return car && car->Available() && car->GetEntityData()->TypeId() == 10086; }, 3.0));
+  EXPECT_TRUE(s.RunUntil([&] { auto* shown = Ready()->MyCar(); return shown && shown->Available() && shown->GetEntityData()->TypeId() == 10086; }, 3.0));
 }
 
 TEST_F(DialogScenario, BestDistanceUnlocksCarsInTableOrder) {
