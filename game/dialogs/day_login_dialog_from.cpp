@@ -40,6 +40,7 @@ void DayLoginDialogFrom::OnOpen(const std::any& userData) {
   if (!boxed) {
     Log::Error("The daily login dialog was opened without its day; it closes.");
     Close(true);
+    GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, true);  // the ready screen goes on
     return;
   }
   day = *boxed;

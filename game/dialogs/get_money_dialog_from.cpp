@@ -36,6 +36,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
   if (!params) {
     Log::Error("The reward dialog was opened without its reward; it closes.");
     Close(true);
+    GameEntry::DataNode()->SetBool(Constant::Setting::CanShowCarUnlock, true);  // whoever waits on it goes on
     return;
   }
   getMoneyDialogParams = *params;

@@ -33,3 +33,22 @@ TEST_F(DialogScenario, EveryFormOpensAndClosesCleanly) {
     for (size_t i = errorsBefore; i < errors.size(); ++i) ADD_FAILURE() << "form " << c.id << ": " << errors[i];
   }
 }
+
+TEST_F(DialogScenario, WrongUserDataClosesWithAMessageAndLetsTheReadyScreenGoOn) {
+  struct Case {
+    int id;
+    const char* message;
+  } cases[] = {{101, "The reward dialog was opened without its reward"},
+               {104, "The unlock dialog was opened without a car"},
+               {105, "The daily login dialog was opened without its day"},
+               {106, "The guide was opened without its step"}};
+  for (const auto& c : cases) {
+    if (auto* guide = Find<UGuiForm>(106)) UIExtension::CloseUIForm(GameEntry::UI(), guide);
+    Nodes().SetBool(S::CanShowCarUnlock, false);
+    UIExtension::OpenUIForm(GameEntry::UI(), c.id, std::any(std::string("not the data")));
+    s.Frames(5);
+    EXPECT_FALSE(IsOpen(c.id)) << c.id;
+    EXPECT_TRUE(s.LogContains(c.message)) << c.id;
+    if (c.id != 106) EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock)) << c.id;
+  }
+}
