@@ -7,26 +7,14 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/named_registry.h"
 
 namespace engine {
 
-class ComponentRegistry {
+class ComponentRegistry : public NamedRegistry<Component> {
  public:
-  using Factory = std::function<std::unique_ptr<Component>()>;
+  ComponentRegistry() : NamedRegistry("Component type") {}
   static ComponentRegistry& Instance();
-
-  void Register(const std::string& typeName, Factory factory);
-  template <typename T>
-  void Register(const std::string& typeName) {
-    Register(typeName, [] { return std::make_unique<T>(); });
-  }
-  /// nullptr when the name is unknown.
-  std::unique_ptr<Component> Create(const std::string& typeName) const;
-  bool Has(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
-  std::vector<std::string> Names() const;
-
- private:
-  std::map<std::string, Factory> m_Factories;
 };
 
 namespace detail {

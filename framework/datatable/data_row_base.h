@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/named_registry.h"
+
 namespace framework {
 
 class DataRowBase {
@@ -25,23 +27,10 @@ class DataRowBase {
   virtual bool ParseDataRow(const std::string& dataRowString, void* userData) = 0;
 };
 
-class DataRowRegistry {
+class DataRowRegistry : public engine::NamedRegistry<DataRowBase> {
  public:
-  using Factory = std::function<std::unique_ptr<DataRowBase>()>;
+  DataRowRegistry() : NamedRegistry("Data row type") {}
   static DataRowRegistry& Instance();
-
-  void Register(const std::string& typeName, Factory factory);
-  template <typename T>
-  void Register(const std::string& typeName) {
-    Register(typeName, [] { return std::unique_ptr<DataRowBase>(std::make_unique<T>()); });
-  }
-  bool Has(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
-  /// A new empty row; nullptr when the name is unknown.
-  std::unique_ptr<DataRowBase> Create(const std::string& typeName) const;
-  std::vector<std::string> Names() const;
-
- private:
-  std::map<std::string, Factory> m_Factories;
 };
 
 namespace detail {

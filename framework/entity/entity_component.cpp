@@ -21,24 +21,6 @@ EntityLogicRegistry& EntityLogicRegistry::Instance() {
   return registry;
 }
 
-void EntityLogicRegistry::Register(const std::string& typeName, EntityLogicFactory factory) {
-  if (typeName.empty() || !factory) {
-    Log::Error("Entity logic type name or factory is invalid.");
-    return;
-  }
-  m_Factories[typeName] = std::move(factory);
-}
-
-std::unique_ptr<EntityLogic> EntityLogicRegistry::Create(const std::string& typeName) const {
-  auto it = m_Factories.find(typeName);
-  return it == m_Factories.end() ? nullptr : it->second();
-}
-
-std::string EntityLogicRegistry::NameOf(std::type_index type) const {
-  auto it = m_Names.find(type);
-  return it == m_Names.end() ? std::string() : it->second;
-}
-
 void Entity::OnDestroy() {
   if (m_Owner && !m_OwnerAlive.expired()) m_Owner->OnEntityDestroyed(this);
 }

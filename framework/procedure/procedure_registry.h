@@ -7,23 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/named_registry.h"
 #include "framework/procedure/procedure_base.h"
 
 namespace framework {
 
-class ProcedureRegistry {
+class ProcedureRegistry : public engine::NamedRegistry<ProcedureBase> {
  public:
-  using Factory = std::function<std::unique_ptr<ProcedureBase>()>;
+  ProcedureRegistry() : NamedRegistry("Procedure type") {}
   static ProcedureRegistry& Instance();
-
-  void Register(const std::string& typeName, Factory factory);
-  /// nullptr when the name is unknown.
-  std::unique_ptr<ProcedureBase> Create(const std::string& typeName) const;
-  bool Has(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
-  std::vector<std::string> Names() const;
-
- private:
-  std::map<std::string, Factory> m_Factories;
 };
 
 namespace detail {

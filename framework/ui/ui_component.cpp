@@ -22,24 +22,6 @@ UIFormLogicRegistry& UIFormLogicRegistry::Instance() {
   return registry;
 }
 
-void UIFormLogicRegistry::Register(const std::string& typeName, UIFormLogicFactory factory) {
-  if (typeName.empty() || !factory) {
-    Log::Error("UI form logic type name or factory is invalid.");
-    return;
-  }
-  m_Factories[typeName] = std::move(factory);
-}
-
-std::unique_ptr<UIFormLogic> UIFormLogicRegistry::Create(const std::string& typeName) const {
-  auto it = m_Factories.find(typeName);
-  return it == m_Factories.end() ? nullptr : it->second();
-}
-
-std::string UIFormLogicRegistry::NameOf(std::type_index type) const {
-  auto it = m_Names.find(type);
-  return it == m_Names.end() ? std::string() : it->second;
-}
-
 void UIForm::OnDestroy() {
   if (m_Owner && !m_OwnerAlive.expired()) m_Owner->OnUIFormDestroyed(this);
 }

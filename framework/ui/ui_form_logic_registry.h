@@ -8,31 +8,17 @@
 #include <string>
 #include <typeindex>
 
+#include "engine/core/named_registry.h"
 #include "framework/ui/ui_form_logic.h"
 
 namespace framework {
 
 using UIFormLogicFactory = std::function<std::unique_ptr<UIFormLogic>()>;
 
-class UIFormLogicRegistry {
+class UIFormLogicRegistry : public engine::NamedRegistry<UIFormLogic> {
  public:
+  UIFormLogicRegistry() : NamedRegistry("UI form logic type") {}
   static UIFormLogicRegistry& Instance();
-
-  void Register(const std::string& typeName, UIFormLogicFactory factory);
-  template <typename T>
-  void Register(const std::string& typeName) {
-    Register(typeName, [] { return std::unique_ptr<UIFormLogic>(std::make_unique<T>()); });
-    m_Names[std::type_index(typeid(T))] = typeName;
-  }
-  bool Has(const std::string& typeName) const { return m_Factories.count(typeName) > 0; }
-  /// A new logic of the named type; nullptr when the name is unknown.
-  std::unique_ptr<UIFormLogic> Create(const std::string& typeName) const;
-  /// Registered name of a class registered with Register<T>; "" otherwise.
-  std::string NameOf(std::type_index type) const;
-
- private:
-  std::map<std::string, UIFormLogicFactory> m_Factories;
-  std::map<std::type_index, std::string> m_Names;
 };
 
 namespace detail {
