@@ -139,7 +139,8 @@ def road_props(rng, k, z_from, z_to):
             add("Money", rng.choice(free), z)
             z += 40
         elif pattern == "pad":
-            strength = min(9, max(0, (k - 1) + rng.randint(-1, 2)))
+            # Gentle pads on the recycled road: strong ones (150 and up) chain into endless flights.
+            strength = min(3, max(0, (k - 1) // 2 + rng.randint(-1, 1)))
             lane = rng.choice(LANES)
             add("SpeedPad%d" % strength, lane, z)
             for i in range(2):
