@@ -1,14 +1,17 @@
 // The dialogs' own rules, without a running game: the shop's six-hour wait and countdown, the login
-// gifts by day, a task slot's progress and claim state, the unlock dialog's model name.
+// gifts by day, a task slot's progress and claim state, the unlock dialog's model name, argument words.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "framework/localization/localization_component.h"
 #include "game/dialogs/challenge_dialog_from.h"
+#include "game/dialogs/dialog_support.h"
 #include "game/dialogs/day_login_dialog_from.h"
 #include "game/dialogs/shop_dialog_from.h"
 #include "game/dialogs/unlock_car_dialog_from.h"
 #include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
 
 using namespace Quellar;
 
@@ -93,4 +96,18 @@ TEST(UnlockRules, ModelIsThePagesFirstPaint) {
   } cases[] = {{10001, "Color1_1"}, {10005, "Color1_1"}, {10006, "Color2_1"}, {10086, "Color18_1"},
                {10091, "Color19_1"}, {10096, "Color20_1"}, {10100, "Color20_1"}};
   for (const auto& c : cases) EXPECT_EQ(UnlockCarDialogFrom::ModelNameOf(c.car), c.model) << c.car;
+}
+
+TEST(DialogText, ArgumentWordsInTheCurrentLanguage) {
+  framework::LocalizationComponent localization;
+  localization.AddRawString("Arg.claim", "领取");
+  localization.AddRawString("Arg.DayUnlock4", "第4天解锁");
+  localization.AddRawString("Arg.MUnlock", "{0}米解锁");
+  GameEntryTestAccess::SetLocalization(&localization);
+  EXPECT_EQ(DialogSupport::ArgText("claim"), "领取");
+  EXPECT_EQ(DialogSupport::ArgText("4th DAY UNLOCK"), "第4天解锁");
+  EXPECT_EQ(DialogSupport::ArgText("3000M UNLOCK"), "3000米解锁");
+  EXPECT_EQ(DialogSupport::ArgText("Triple"), "Triple") << "a word without an entry stays as it is";
+  GameEntryTestAccess::SetLocalization(nullptr);
+  EXPECT_EQ(DialogSupport::ArgText("claim"), "claim");
 }
