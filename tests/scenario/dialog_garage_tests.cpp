@@ -2,11 +2,16 @@
 // notices, pages and their models, the level-up, and what it gives back when it closes.
 #include "tests/scenario/dialog_scenario.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/ui/paged_view.h"
 #include "engine/ui/toggle.h"
 #include "framework/event/event_component.h"
+#include "framework/datatable/data_table_component.h"
 #include "game/data/data_rows.h"
 #include "game/run/game_events.h"
 #include "game/ui/buy_form.h"
@@ -226,4 +231,45 @@ TEST_F(Garage, LevelUpShowsTheOldLevelThenTheNew) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(TextOf(*g, "LevelText"), "Lv.3");
   EXPECT_EQ(TextOf(*g, "EngineSpeed"), "15");
+}
+
+TEST(GarageWithoutModels, MissingModelsAreLoggedAndTheFormsStillWork) {
+  namespace fs = std::filesystem;
+  // The game's content without the showroom models.
+  const fs::path content = fs::temp_directory_path() / ("quellar-nomodels-" + std::to_string(::getpid()));
+  fs::remove_all(content);
+  fs::copy(QUELLAR_CONTENT_DIR, content, fs::copy_options::recursive);
+  fs::remove_all(content / "Assets/GameMain/Entities/Color");
+  {
+    Quellar::testing::ScenarioOptions options;
+    options.contentDir = content.string();
+    Quellar::testing::Scenario s(options);
+    ASSERT_TRUE(s.Boot());
+    auto ready = [] {
+      auto* p = dynamic_cast<ProcedureReady*>(GameEntry::Procedure() ? GameEntry::Procedure()->CurrentProcedure()
+                                                                      : nullptr);
+      return p && p->CanStart();
+    };
+    ASSERT_TRUE(s.RunUntil(ready, 40.0));
+    UIExtension::OpenUIForm(GameEntry::UI(), 103);
+    s.Frames(10);
+    auto* g = dynamic_cast<BuyForm*>(UIExtension::GetUIForm(GameEntry::UI(), 103));
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(s.LogContains("Color1_1")) << "the failed load names the model";
+    EXPECT_EQ(g->NowCar()->Id(), 10001);
+    EXPECT_EQ(g->GetObj("PagePreviews")->GetComponent<engine::PagedView>()->GetPage(1)->FindChild("CarMod")->ChildCount(), 0);
+    UIExtension::CloseUIForm(GameEntry::UI(), g);
+    s.Frames(2);
+
+    const DRCar* car = GameEntry::DataTable()->GetDataTable<DRCar>()->GetDataRow(10091);
+    UIExtension::OpenUIForm(GameEntry::UI(), 104, std::any(car));
+    s.Frames(10);
+    auto* unlock = UIExtension::GetUIForm(GameEntry::UI(), 104);
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_TRUE(s.LogContains("Color19_1"));
+    unlock->GetGameObject()->FindDescendant("Confirm")->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(s.SettingInt(Constant::Setting::CarId(10091)), 1) << "the car is granted without its model";
+    EXPECT_EQ(s.SettingInt(Constant::Setting::UserCarId), 10091);
+  }
+  fs::remove_all(content);
 }
