@@ -1,10 +1,11 @@
 // Developer tool: starts the game in a window, waits for the ready screen, opens one of the garage or
 // dialog forms with sample data and saves a picture of the last frame.
 //
-//   quellar-formshot --form 103 --out /tmp/garage.png [--frames 200] [--arg N] [--save-dir DIR]
+//   quellar-formshot --form 103 --out /tmp/garage.png [--frames 400] [--after N] [--arg N] [--save-dir DIR]
 //
 // --arg is the form's sample: the reward (101: 1 run, 2 offline), the login day (105), the guide step
-// (106), the car id (104); the garage (103) with --arg 1 plays the level-up.
+// (106), the car id (104); the garage (103) with --arg 1 plays the level-up. --after N opens the form N
+// frames before the picture (to catch an animation); without it the form opens once the ready screen is.
 #include <any>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +30,14 @@ int main(int argc, char** argv) {
   options.headless = false;
   options.frames = 400;
   options.seed = 7;
-  int form = 103, arg = 0;
+  int form = 103, arg = 0, after = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--form") form = std::atoi(v.c_str());
     else if (a == "--out") options.screenshot = v;
     else if (a == "--frames") options.frames = std::atoi(v.c_str());
     else if (a == "--arg") arg = std::atoi(v.c_str());
+    else if (a == "--after") after = std::atoi(v.c_str());
     else if (a == "--save-dir") options.saveDir = v;
     else {
       std::fprintf(stderr, "quellar-formshot: unknown option %s\n", a.c_str());
@@ -46,10 +48,13 @@ int main(int argc, char** argv) {
   if (!app.Boot()) return 1;
   bool opened = false;
   int settle = 30;  // frames for the ready screen's own forms to finish opening
+  int frame = 0;
   app.SetBeforeFrame([&](GameApp&) {
+    ++frame;
     auto* procedure = GameEntry::Procedure();
     auto* ready = procedure ? dynamic_cast<ProcedureReady*>(procedure->CurrentProcedure()) : nullptr;
     if (opened || !ready || !ready->CanStart() || --settle > 0) return;
+    if (after >= 0 && frame < options.frames - after) return;
     opened = true;
     std::any userData;
     switch (form) {
