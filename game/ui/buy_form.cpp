@@ -412,6 +412,10 @@ void BuyForm::OnChangeCar(int /*newPage*/, int /*oldPage*/) {
     engine::GameObject* mod = CarMod(p);
     SetAnimatorEnabled(mod, false);
     mod->GetTransform().SetLocalEulerAngles(engine::Vector3(230.0f, 0.0f, 135.0f));
+    // Pages out of sight keep their models hidden: every shown model costs each frame.
+    const bool nearby = p == current || p == WrapPage(current - 1) || p == WrapPage(current + 1);
+    if (!nearby)
+      for (engine::GameObject* model : mod->Children()) model->SetActive(false);
   }
   engine::GameObject* mod = CarMod(current);
   SetAnimatorEnabled(mod, true);

@@ -37,9 +37,15 @@ def on_layer(node):
 
 def model(page, position):
     src = json.load(open(os.path.join(CARS, "Car_%02d_%d.object" % (page, position))))["object"]
-    parts = [on_layer(c) for c in src.get("children", []) if c["name"] in DRAWN]
-    body = {"name": "Body", "layer": SHOWROOM_LAYER, "rotation": [-90, 0, 0], "children": [
-        {"name": "Centre", "layer": SHOWROOM_LAYER, "position": [0, -0.7, 0], "children": parts}]}
+    parts = []
+    for c in src.get("children", []):
+        if c["name"] == "Model":
+            parts += [on_layer(p) for p in c.get("children", [])]  # the body's parts, one level up
+        elif c["name"] in DRAWN:
+            parts.append(on_layer(c))
+    # One node turns the model upright and lowers it: a shallow tree keeps its world placement cheap.
+    body = {"name": "Body", "layer": SHOWROOM_LAYER, "rotation": [-90, 0, 0], "position": [0, 0, 0.7],
+            "children": parts}
     return {"object": {"name": "Color%d_%d" % (page, position), "layer": SHOWROOM_LAYER, "active": False,
                        "children": [body]}}
 
