@@ -49,6 +49,8 @@ TEST_F(DialogScenario, WrongUserDataClosesWithAMessageAndLetsTheReadyScreenGoOn)
     s.Frames(5);
     EXPECT_FALSE(IsOpen(c.id)) << c.id;
     EXPECT_TRUE(s.LogContains(c.message)) << c.id;
-    if (c.id != 106) EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock)) << c.id;
+    if (c.id != 106) {
+      EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock)) << c.id;
+    }
   }
 }
