@@ -259,7 +259,7 @@ def showroom_camera(name, depth, background, solid=True):
 def unlock():
     f = "UnlockCarDialogFrom"
     spin = clip_file(f, "CarSpin", clip("Spin", 8.0, [
-        track("", "localEuler", [(0, 0, 0, 0), (4, 0, 180, 0), (8, 0, 360, 0)], "linear")], loop=True))
+        track("", "localEuler", [(0, 230, 0, 135), (4, 230, 180, 135), (8, 230, 360, 135)], "linear")], loop=True))
     # The model shows through the window in the middle; the rest of the screen is shaded.
     # The window stays clear of the main form's side buttons and title, which show through it.
     top, bottom, half_w = 290, -100, 212
@@ -280,7 +280,7 @@ def unlock():
             icon("Floor", "Dialogs/Stage.png", (0, -125), (400, 130), [1, 0.85, 0.45, 0.9]),
             node("CarMod", [{"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 31,
                              "offset": [0, -10]}, animator([state("Spin", spin, loop=True)], "Spin")],
-                 layer=SHOWROOM_LAYER)]),
+                 layer=SHOWROOM_LAYER, rotation=(230, 0, 135))]),
         node("Header", [rect((0, 420), (560, 110)), image("Dialogs/Header.png", border=28)], [
             label("Title", "UnlockCarDialogFrom.Title", (0, 4), (520, 90), 42, form=f)]),
         node("NameCard", [rect((0, -220), (560, 130)), image("Dialogs/Card.png", border=40)], [
@@ -407,8 +407,9 @@ def garage():
         track("Top", "anchoredPosition", [(0, 0, 200), (0.3, 0, 0)])])
     fout = clip("FormOut", 0.3, [track("", "alpha", [(0, 1), (0.25, 0)], "linear")])
     states = [state("FormIn", clip_file(f, "FormIn", fin)), state("FormOut", clip_file(f, "FormOut", fout))]
+    # The rest rotation turned about the vertical (see tools/dialogs/gen_showroom_models.py).
     car_rotate = clip_file(f, "CarRotate", clip("CarRotate", 10.0, [
-        track("", "localEuler", [(0, 0, 0, 0), (5, 0, 180, 0), (10, 0, 360, 0)], "linear")], loop=True))
+        track("", "localEuler", [(0, 230, 0, 135), (5, 230, 180, 135), (10, 230, 360, 135)], "linear")], loop=True))
     level_idle = clip_file(f, "LevelIdle", clip("LevelIdle", 0.1, [
         track("LevelText", "active", [(0, 1)], "step"), track("LevelText2", "active", [(0, 0)], "step"),
         track("LevelArrow", "active", [(0, 0)], "step"), track("Burst", "active", [(0, 0)], "step"),

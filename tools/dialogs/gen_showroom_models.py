@@ -4,8 +4,8 @@ content/Assets/GameMain/Entities/Color/Color<page>_<position>.object, from the c
 (Entities/Cars/Car_<shape>_<paint>.object: page = shape, position = paint). A showroom model keeps only
 what is drawn (body and wheels), on the showroom layer, with no physics, sound or particles.
 
-The code places a model at rotation (90, 0, 0) under its holder; the model's "Body" turns it back
-upright and lowers it so that the holder sits at the middle of the car. Models are authored inactive:
+The code places a model at rotation (90, 0, 0) under its holder; the model's "Body" turns it upright for
+the holder's rest rotation (230, 0, 135) and lowers it to the holder's height. Models are authored inactive:
 the garage shows the one chosen and keeps the neighbours it loads ahead hidden.
 
     python3 tools/dialogs/gen_showroom_models.py [--check]
@@ -21,6 +21,12 @@ from layout_kit import CONTENT, SHOWROOM_LAYER
 CARS = os.path.join(CONTENT, "Assets", "GameMain", "Entities", "Cars")
 OUT = os.path.join(CONTENT, "Assets", "GameMain", "Entities", "Color")
 DRAWN = ("Model", "WheelFL", "WheelFR", "WheelRL", "WheelRR")
+# A holder at rest has the rotation (230, 0, 135) and turns the model about the vertical from there
+# (Euler (230, t, 135) is that rest turned by t about the vertical); the code places the model at
+# (90, 0, 0) inside it. This rotation undoes both, so the car stands upright and faces forward at rest,
+# and this position lowers it by 0.7 so that the holder sits at the middle of the car.
+BODY_ROTATION = [40, 225, 0]
+BODY_POSITION = [0.3182, -0.5362, 0.3182]
 
 
 def on_layer(node):
@@ -44,7 +50,7 @@ def model(page, position):
         elif c["name"] in DRAWN:
             parts.append(on_layer(c))
     # One node turns the model upright and lowers it: a shallow tree keeps its world placement cheap.
-    body = {"name": "Body", "layer": SHOWROOM_LAYER, "rotation": [-90, 0, 0], "position": [0, 0, 0.7],
+    body = {"name": "Body", "layer": SHOWROOM_LAYER, "rotation": BODY_ROTATION, "position": BODY_POSITION,
             "children": parts}
     return {"object": {"name": "Color%d_%d" % (page, position), "layer": SHOWROOM_LAYER, "active": False,
                        "children": [body]}}
