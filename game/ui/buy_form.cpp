@@ -357,17 +357,26 @@ void BuyForm::ShowModel(int page, int position) {
     return;
   }
   std::weak_ptr<int> alive = m_Alive;
-  // The model goes to the page that is current when it arrives.
+  // The model goes to its own page, and shows only if it is still the car chosen on the page in view
+  // (the player may have chosen another one, or paged on, while it loaded).
   DialogSupport::LoadCarModel(
       name, alive,
-      [this, alive]() -> engine::GameObject* {
+      [this, alive, page]() -> engine::GameObject* {
         if (alive.expired()) return nullptr;
         engine::GameObject* view = gameObjects().Find("PagePreviews");
         auto* paged = view ? view->GetComponent<engine::PagedView>() : nullptr;
-        engine::GameObject* pageObject = paged ? paged->GetPage(paged->CurrentPage()) : nullptr;
+        engine::GameObject* pageObject = paged ? paged->GetPage(page) : nullptr;
         return pageObject ? pageObject->FindChild("CarMod") : nullptr;
       },
-      [](engine::GameObject* model) { model->SetActive(true); });
+      [this, alive, page, position](engine::GameObject* model) {
+        if (alive.expired()) return;
+        engine::GameObject* view = gameObjects().Find("PagePreviews");
+        auto* paged = view ? view->GetComponent<engine::PagedView>() : nullptr;
+        auto chosen = chooseCarDictionary.find(page);
+        const bool shown = paged && paged->CurrentPage() == page && chosen != chooseCarDictionary.end() &&
+                           chosen->second == position;
+        model->SetActive(shown);
+      });
 }
 
 void BuyForm::PreloadModel(int page) {

@@ -273,3 +273,29 @@ TEST(GarageWithoutModels, MissingModelsAreLoggedAndTheFormsStillWork) {
   }
   fs::remove_all(content);
 }
+
+TEST_F(Garage, ModelsArrivingLateShowOnlyTheCarChosenNow) {
+  BuyForm* g = OpenGarage();
+  ASSERT_NE(g, nullptr);
+  // Page 2's first car is asked for, then the second one before either model has arrived.
+  View(*g).SetPage(2, false);
+  Position(*g, 2).SetIsOn(true);
+  // And pages turned faster than the models load: each model stays on its own page.
+  View(*g).SetPage(3, false);
+  View(*g).SetPage(4, false);
+  s.Frames(6);
+  auto activeModels = [&](int page) {
+    std::vector<std::string> names;
+    for (engine::GameObject* m : View(*g).GetPage(page)->FindChild("CarMod")->Children())
+      if (m->ActiveSelf()) names.push_back(m->Name());
+    return names;
+  };
+  for (int page = 1; page <= 20; ++page)
+    for (engine::GameObject* m : View(*g).GetPage(page)->FindChild("CarMod")->Children())
+      EXPECT_EQ(m->Name().rfind("Color" + std::to_string(page) + "_", 0), 0u) << m->Name() << " on page " << page;
+  EXPECT_EQ(activeModels(4), std::vector<std::string>{"Color4_1"});
+  EXPECT_EQ(g->NowCar()->Id(), 10016);
+  View(*g).SetPage(2, false);
+  s.Frames(3);
+  EXPECT_EQ(activeModels(2), std::vector<std::string>{"Color2_2"});
+}

@@ -6,11 +6,14 @@
 // --arg is the form's sample: the reward (101: 1 run, 2 offline), the login day (105), the guide step
 // (106), the car id (104); the garage (103) with --arg 1 plays the level-up. --after N opens the form N
 // frames before the picture (to catch an animation); without it the form opens once the ready screen is.
+// The garage can be shown on another page and position: --page P --position Q (ten frames after it opened).
 #include <any>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/ui/paged_view.h"
+#include "engine/ui/toggle.h"
 #include "framework/datanode/data_node_component.h"
 #include "framework/datatable/data_table_component.h"
 #include "framework/procedure/procedure_component.h"
@@ -21,6 +24,7 @@
 #include "game/shell/game_app.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_ready.h"
+#include "game/ui/buy_form.h"
 #include "game/ui/ui_extension.h"
 
 using namespace Quellar;
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
   options.headless = false;
   options.frames = 400;
   options.seed = 7;
-  int form = 103, arg = 0, after = -1;
+  int form = 103, arg = 0, after = -1, page = 0, position = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--form") form = std::atoi(v.c_str());
@@ -38,6 +42,8 @@ int main(int argc, char** argv) {
     else if (a == "--frames") options.frames = std::atoi(v.c_str());
     else if (a == "--arg") arg = std::atoi(v.c_str());
     else if (a == "--after") after = std::atoi(v.c_str());
+    else if (a == "--page") page = std::atoi(v.c_str());
+    else if (a == "--position") position = std::atoi(v.c_str());
     else if (a == "--save-dir") options.saveDir = v;
     else {
       std::fprintf(stderr, "quellar-formshot: unknown option %s\n", a.c_str());
@@ -48,14 +54,21 @@ int main(int argc, char** argv) {
   if (!app.Boot()) return 1;
   bool opened = false;
   int settle = 30;  // frames for the ready screen's own forms to finish opening
-  int frame = 0;
+  int frame = 0, openedAt = 0;
   app.SetBeforeFrame([&](GameApp&) {
     ++frame;
+    if (opened && form == 103 && frame == openedAt + 10 && (page || position))
+      if (auto* garage = dynamic_cast<BuyForm*>(UIExtension::GetUIForm(GameEntry::UI(), 103))) {
+        if (page) garage->GetObj("PagePreviews")->GetComponent<engine::PagedView>()->SetPage(page, false);
+        if (position)
+          garage->GetObj("Xuanze")->FindChild(std::to_string(position))->GetComponent<engine::Toggle>()->SetIsOn(true);
+      }
     auto* procedure = GameEntry::Procedure();
     auto* ready = procedure ? dynamic_cast<ProcedureReady*>(procedure->CurrentProcedure()) : nullptr;
     if (opened || !ready || !ready->CanStart() || --settle > 0) return;
     if (after >= 0 && frame < options.frames - after) return;
     opened = true;
+    openedAt = frame;
     std::any userData;
     switch (form) {
       case 101: userData = GetMoneyDialogParams{arg == 2 ? 2 : 1, 1250}; break;
