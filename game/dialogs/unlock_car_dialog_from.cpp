@@ -47,8 +47,10 @@ void UnlockCarDialogFrom::OnOpen(const std::any& userData) {
     std::weak_ptr<int> alive = m_Alive;
     DialogSupport::LoadCarModel(
         name, alive,
-        [this, alive]() -> engine::GameObject* {
-          return alive.expired() || !Available() ? nullptr : gameObjects().Find("CarMod");
+        // A model that arrives after the dialog moved on to another car (or closed) is dropped.
+        [this, alive, name]() -> engine::GameObject* {
+          if (alive.expired() || !Available() || !car || ModelNameOf(car->Id()) != name) return nullptr;
+          return gameObjects().Find("CarMod");
         },
         [](engine::GameObject* model) { model->SetActive(true); });
   }
