@@ -242,7 +242,7 @@ class SurvivalGame : public GameBase {
   void Update(float elapseSeconds, float realElapseSeconds) override { GameBase::Update(elapseSeconds, realElapseSeconds); }
 
  private:
-  float m_ElapseSeconds = 0.0f;
+  [[maybe_unused]] float m_ElapseSeconds = 0.0f;  // kept as the run controller declares it; unused
 };
 
 }  // namespace Quellar
