@@ -81,17 +81,21 @@ TEST_F(RoutineFixture, NestedRoutineResumesItsParent) {
 }
 
 TEST_F(RoutineFixture, StoppedByHostDeactivationDestructionAndStopAll) {
-  struct Case { const char* name; std::function<void(RoutineEnv&)> stop; };
+  struct Case {
+    const char* name;
+    std::function<void(RoutineEnv&)> stop;
+    bool reactivate;  // the host comes back: the routine must still not resume
+  };
   std::vector<Case> cases = {
-      {"deactivate", [](RoutineEnv& f) { f.obj->SetActive(false); }},
-      {"stop all", [](RoutineEnv& f) { f.host->StopAllRoutines(); }},
-      {"destroy", [](RoutineEnv& f) { f.world.Destroy(f.obj); }},
+      {"deactivate", [](RoutineEnv& f) { f.obj->SetActive(false); }, true},
+      {"stop all", [](RoutineEnv& f) { f.host->StopAllRoutines(); }, false},
+      {"destroy", [](RoutineEnv& f) { f.world.Destroy(f.obj); }, false},  // freed at once outside a frame
   };
   for (auto& c : cases) {
     RoutineEnv f;
     f.host->StartRoutine(Seconds(f.trace, 0.1f));
     c.stop(f);
-    if (f.obj->IsDestroyed() == false && !f.obj->ActiveSelf()) f.obj->SetActive(true);
+    if (c.reactivate) f.obj->SetActive(true);
     f.world.StepFrames(30);
     EXPECT_EQ(f.trace, std::vector<std::string>{"begin"}) << c.name;
   }
