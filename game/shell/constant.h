@@ -117,9 +117,9 @@ std::string NowDateTimeText();
 bool ParseDateTime(const std::string& text, long long& unixSeconds);
 /// The fixed short-date form of today, "yyyy/M/d".
 std::string TodayShortDate();
-/// Seconds since the epoch now, from the game's date-time source (tests may move it).
+/// Seconds since the epoch now, from the game's date clock (engine::DateClock: tests pin it).
 long long NowUnixSeconds();
-/// Shifts the game's notion of "now" (tests: 10 hours later). 0 restores the real clock.
-void SetDateTimeOffsetForTests(long long seconds);
+/// The local hour of "now", 0-23.
+int LocalHourNow();
 
 }  // namespace Quellar

@@ -1,7 +1,6 @@
 #include "game/ui/menu_form.h"
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 #include "engine/anim/animator.h"
@@ -89,13 +88,6 @@ T* NearestUp(engine::GameObject* from) {
   for (engine::GameObject* g = from; g; g = g->Parent())
     if (auto* t = g->GetComponent<T>()) return t;
   return nullptr;
-}
-
-int LocalHourNow() {
-  std::time_t now = static_cast<std::time_t>(NowUnixSeconds());
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour;
 }
 
 }  // namespace

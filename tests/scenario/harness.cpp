@@ -16,6 +16,8 @@ namespace Quellar::testing {
 namespace fs = std::filesystem;
 
 Scenario::Scenario(ScenarioOptions options) : m_Options(std::move(options)) {
+  m_Clock = std::make_shared<engine::PinnedDateClock>(m_Options.localTime);
+  engine::DateClock::SetCurrent(m_Clock);
   m_SaveDir = m_Options.saveDir;
   if (m_SaveDir.empty()) {
     std::random_device rd;

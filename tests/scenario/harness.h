@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/date_clock.h"
 #include "engine/core/math.h"
 #include "game/native/scripted_native_service.h"
 #include "game/shell/game_app.h"
@@ -26,6 +27,8 @@ struct ScenarioOptions {
   std::string contentDir;  ///< empty: the game's content
   /// Use the desktop native service (analytics.jsonl in the save folder) instead of the scripted one.
   bool desktopNative = false;
+  /// The local date-time the game's date clock is pinned to (it moves only through Clock()).
+  engine::LocalDateTime localTime{2026, 3, 10, 10, 0, 0};
 };
 
 class Scenario {
@@ -45,6 +48,8 @@ class Scenario {
   engine::World& World() { return m_App->World(); }
   ScriptedNativeService& Native() { return *m_Native; }
   const std::string& SaveDir() const { return m_SaveDir; }
+  /// The game's date clock, pinned for this scenario; it survives Relaunch().
+  engine::PinnedDateClock& Clock() { return *m_Clock; }
 
   /// Runs frames of 1/60 s until `seconds` of clock time have passed.
   void Advance(double seconds);
@@ -84,6 +89,7 @@ class Scenario {
   ScenarioOptions m_Options;
   std::string m_SaveDir;
   bool m_OwnsSaveDir = false;
+  std::shared_ptr<engine::PinnedDateClock> m_Clock;
   std::shared_ptr<ScriptedNativeService> m_Native;
   std::unique_ptr<GameApp> m_App;
   std::vector<std::string> m_Log;

@@ -32,11 +32,10 @@ TEST(OfflineEarnings, FiveMinutesGrantNothingAndTwoHoursIsTheCap) {
 }
 
 TEST(OfflineEarnings, MinutesSinceReadsTheSavedStamp) {
-  SetDateTimeOffsetForTests(0);
   std::string tenMinutesAgo = FormatDateTime(NowUnixSeconds() - 600);
   auto m = OfflineEarnings::MinutesSince(tenMinutesAgo);
   ASSERT_TRUE(m);
-  EXPECT_NEAR(*m, 10.0, 0.05);
+  EXPECT_DOUBLE_EQ(*m, 10.0);
   EXPECT_FALSE(OfflineEarnings::MinutesSince("yesterday"));
   EXPECT_FALSE(OfflineEarnings::MinutesSince("2026-13-40 99:00:00"));
 }
@@ -45,12 +44,10 @@ namespace {
 struct PauseFixture : ::testing::Test {
   Scenario s;
   void SetUp() override {
-    SetDateTimeOffsetForTests(0);
     ASSERT_TRUE(s.Boot());
     ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 20.0));
     s.Frames(5);
   }
-  void TearDown() override { SetDateTimeOffsetForTests(0); }
 };
 }  // namespace
 
@@ -58,20 +55,20 @@ TEST_F(PauseFixture, LeavingStampsTheTimeWithoutSavingAndASecondPauseOverwritesI
   s.World().SetApplicationPaused(true);
   std::string first = s.SettingString(S::GameLastOutTime);
   EXPECT_FALSE(first.empty());
-  SetDateTimeOffsetForTests(90);
+  s.Clock().Advance(90);
   s.World().SetApplicationPaused(true);
   std::string second = s.SettingString(S::GameLastOutTime);
   long long a = 0, b = 0;
   ASSERT_TRUE(ParseDateTime(first, a));
   ASSERT_TRUE(ParseDateTime(second, b));
-  EXPECT_NEAR(static_cast<double>(b - a), 90.0, 1.0);
+  EXPECT_EQ(b - a, 90);
 }
 
 TEST_F(PauseFixture, ResumingWhenTheReadyScreenCanNotGrantRaisesNeedOffLineAndKeepsTheStamp) {
   // No main form is open yet, so the grant is left to the ready screen's next idle moment.
   s.World().SetApplicationPaused(true);
   std::string stamp = s.SettingString(S::GameLastOutTime);
-  SetDateTimeOffsetForTests(10 * 3600);
+  s.Clock().Advance(10 * 3600);
   s.World().SetApplicationPaused(false);
   EXPECT_TRUE(s.DataNodeBool(S::NeedOffLine));
   EXPECT_EQ(s.SettingString(S::GameLastOutTime), stamp);

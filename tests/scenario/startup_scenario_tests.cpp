@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -169,7 +170,7 @@ TEST(StartupScenario, LoadFailuresAreReportedOnScreenAndTheGameWaits) {
        "Can not load font 'MainFont'", "MainFont.ttf"},
   };
   for (const auto& c : cases) {
-    fs::path content = fs::temp_directory_path() / "quellar-broken-content";
+    fs::path content = fs::temp_directory_path() / ("quellar-broken-content-" + std::to_string(::getpid()));
     fs::remove_all(content);
     fs::copy(GameApp::DefaultContentDir(), content, fs::copy_options::recursive);
     c.breakIt(content);

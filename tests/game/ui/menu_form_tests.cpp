@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_event.h"
+#include "tests/support/date_clock_pin.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -338,14 +338,9 @@ TEST(MenuFormStart, APressBeforeTheNotificationsAreOverDoesNotStart) {
 }
 
 TEST_F(MenuFormTest, EveningBonusOncePerDayFromSevenPm) {
-  auto openAt = [&](int hour, int minute) {
-    // Move "now" to today's hour:minute local time, then open the form again.
-    SetDateTimeOffsetForTests(0);
-    std::time_t t = static_cast<std::time_t>(NowUnixSeconds());
-    std::tm local{};
-    localtime_r(&t, &local);
-    long long shift = (hour - local.tm_hour) * 3600LL + (minute - local.tm_min) * 60LL - local.tm_sec;
-    SetDateTimeOffsetForTests(shift);
+  engine::PinnedDateClock& clock = quellar_test::PinDateClock();
+  auto openAt = [&](int day, int hour, int minute) {
+    clock.SetLocal({2026, 3, day, hour, minute, 0});
     GameEntry::UI()->CloseUIForm(menu);
     UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::MenuForm, std::any(Ready()));
     s.Frames(3);
@@ -353,12 +348,14 @@ TEST_F(MenuFormTest, EveningBonusOncePerDayFromSevenPm) {
     return menu && Active("Huodong");
   };
   Settings().SetString(S::TrebleDate, "");
-  EXPECT_FALSE(openAt(18, 59));
-  EXPECT_TRUE(openAt(19, 0));
+  EXPECT_FALSE(openAt(10, 18, 59));
+  EXPECT_TRUE(openAt(10, 19, 0));
   EXPECT_EQ(GameEntry::DataNode()->GetInt(S::Trebletimes), 3);
   EXPECT_EQ(Text("HuoDongCiShu"), "x3 left: 3");
-  EXPECT_FALSE(openAt(21, 30)) << "once a day";
-  SetDateTimeOffsetForTests(0);
+  EXPECT_FALSE(openAt(10, 21, 30)) << "once a day";
+  EXPECT_FALSE(openAt(10, 23, 59)) << "once a day";
+  EXPECT_FALSE(openAt(11, 0, 0)) << "after midnight it waits for the evening";
+  EXPECT_TRUE(openAt(11, 23, 59)) << "the next evening has its own bonus";
 }
 
 }  // namespace
