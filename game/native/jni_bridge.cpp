@@ -2,6 +2,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -144,6 +145,13 @@ class JniObject final : public NativeObject {
 };
 
 }  // namespace
+
+namespace {
+std::atomic<JavaVM*> g_ProcessVM{nullptr};
+}  // namespace
+
+void JniBridge::SetProcessVM(JavaVM_* vm) { g_ProcessVM.store(vm); }
+JavaVM_* JniBridge::ProcessVM() { return g_ProcessVM.load(); }
 
 JniBridge::JniBridge(JavaVM_* vm) : m_VM(vm) {
   std::lock_guard<std::mutex> lock(g_ActiveMutex);

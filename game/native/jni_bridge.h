@@ -33,6 +33,11 @@ class JniBridge final : public NativeBridge {
 
   JavaVM_* VM() const { return m_VM; }
 
+  /// The Java VM the app's process runs in, handed over by JNI_OnLoad when Java loads the game's
+  /// library (null on the desktop). The game then talks to the native service through it.
+  static void SetProcessVM(JavaVM_* vm);
+  static JavaVM_* ProcessVM();
+
  private:
   JavaVM_* m_VM;
 };

@@ -18,6 +18,9 @@
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/native/desktop_native_service.h"
+#ifdef QUELLAR_HAS_JNI
+#include "game/native/jni_bridge.h"
+#endif
 #include "game/native/sdk_component.h"
 #include "game/shell/game_entry.h"
 
@@ -61,6 +64,10 @@ bool GameApp::Boot() {
   engine::ObjectLoader::SetContentRoot(m_Options.contentDir);
   framework::SettingComponent::SetSaveDirectory(m_Options.saveDir);
   std::shared_ptr<NativeBridge> native = m_Options.native;
+#ifdef QUELLAR_HAS_JNI
+  // Inside the phone app Java loaded the game's library and handed over its VM.
+  if (!native && JniBridge::ProcessVM()) native = std::make_shared<JniBridge>(JniBridge::ProcessVM());
+#endif
   if (!native) {
     auto opts = DesktopNativeService::OptionsForSaveFolder(m_Options.saveDir);
     if (m_Options.headless) opts.headless = true;

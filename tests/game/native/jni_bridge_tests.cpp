@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,27 +14,38 @@
 #include "engine/core/world.h"
 #include "game/native/jni_bridge.h"
 #include "game/native/sdk_component.h"
+#include "game/shell/game_app.h"
 
 namespace Quellar {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-// One VM per process, kept until the process ends (a VM can not be created twice).
+// One VM per process, kept until the process ends (a VM can not be created twice). As in the app,
+// Java itself loads the game's library, and the game takes the VM from its JNI_OnLoad.
 JavaVM* TheVM() {
   static JavaVM* vm = [] {
     std::string classPath = std::string("-Djava.class.path=") + QUELLAR_JAVA_CLASSES;
+    std::string libraryPath = std::string("-Djava.library.path=") + QUELLAR_GAME_LIBRARY_DIR;
     JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
+                              {const_cast<char*>(libraryPath.c_str()), nullptr},
                               {const_cast<char*>("-Xcheck:jni"), nullptr},
                               {const_cast<char*>("-Xrs"), nullptr}};
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
-    args.nOptions = 3;
+    args.nOptions = 4;
     args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
     JavaVM* created = nullptr;
     JNIEnv* env = nullptr;
     if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return static_cast<JavaVM*>(nullptr);
+    jclass service = env->FindClass("com/trovik/service/JniService");
+    if (service) env->CallStaticVoidMethod(service, env->GetStaticMethodID(service, "loadGameLibrary", "()V"));
+    if (env->ExceptionCheck()) {
+      env->ExceptionDescribe();
+      env->ExceptionClear();
+    }
+    if (service) env->DeleteLocalRef(service);
     return created;
   }();
   return vm;
@@ -103,6 +117,34 @@ class JniBridgeTest : public ::testing::Test {
   }
 };
 
+TEST(JniOnLoad, JavaLoadingTheGameLibraryHandsOverItsVM) {
+  JavaVM* vm = TheVM();
+  ASSERT_NE(vm, nullptr) << "the embedded JVM did not start";
+  EXPECT_EQ(JniBridge::ProcessVM(), vm) << "System.loadLibrary did not run the game's JNI_OnLoad";
+}
+
+TEST(JniOnLoad, TheGameStartedInTheAppTalksToJava) {
+  JavaVM* vm = TheVM();
+  ASSERT_NE(vm, nullptr);
+  ASSERT_EQ(JniBridge::ProcessVM(), vm);
+  TakeJavaCalls();
+  std::string saveDir = (std::filesystem::temp_directory_path() / ("quellar-jni-" + std::to_string(::getpid()))).string();
+  {
+    GameOptions o;
+    o.headless = true;
+    o.saveDir = saveDir;
+    o.seed = 5;
+    GameApp app(o);  // no native service given: the one behind the handed-over VM
+    ASSERT_TRUE(app.Boot());
+    for (int i = 0; i < 600; ++i) app.Frame();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(saveDir, ec);
+  std::u16string calls = TakeJavaCalls();
+  EXPECT_NE(calls.find(u"onEvent(70000, 100)"), std::u16string::npos) << "the loading analytics reached Java";
+  EXPECT_NE(calls.find(u"hideLogo()"), std::u16string::npos);
+}
+
 TEST(JniSignature, FollowsTheArgumentKinds) {
   struct Case {
     NativeArgs args;
@@ -124,7 +166,8 @@ TEST(JniSignature, FollowsTheArgumentKinds) {
 }
 
 TEST_F(JniBridgeTest, EveryCallReachesJavaAndItsAnswersReachTheGame) {
-  auto bridge = std::make_shared<JniBridge>(TheVM());
+  ASSERT_EQ(JniBridge::ProcessVM(), TheVM());
+  auto bridge = std::make_shared<JniBridge>(JniBridge::ProcessVM());
   SDKComponent::SetDefaultBridge(bridge);
   {
     engine::World world{std::make_unique<engine::TestClock>()};

@@ -18,6 +18,12 @@ public class JniService {
 
     public static native void nativeSendMessage(String method, String message);
 
+    // What the app's activity does at start: load the game's library (its JNI_OnLoad runs). Loaded
+    // from Java code, so java.library.path is searched as in the app.
+    public static void loadGameLibrary() {
+        System.loadLibrary("quellar");
+    }
+
     private static void record(String call) {
         synchronized (calls) {
             calls.add(call);
