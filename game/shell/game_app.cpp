@@ -17,6 +17,9 @@
 #include "framework/debugger/debugger_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
+#ifdef __ANDROID__
+#include <SDL_system.h>
+#endif
 #include "game/native/desktop_native_service.h"
 #ifdef QUELLAR_HAS_JNI
 #include "game/native/jni_bridge.h"
@@ -38,6 +41,10 @@ GameApp::~GameApp() {
 }
 
 std::string GameApp::DefaultSaveDir() {
+#ifdef __ANDROID__
+  // The app's internal storage: private to the app, kept until it is uninstalled.
+  if (const char* internal = SDL_AndroidGetInternalStoragePath()) return std::string(internal) + "/quellar";
+#endif
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quellar";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quellar";
   return "./quellar-save";
