@@ -98,12 +98,17 @@ TEST_F(DialogScenario, TheFirstRunRewardWithAVideoBringsTheDoubleRewardStep) {
   reward->Close(true);
   s.Frames(3);
 
-  // A player who collects on his own takes the step away with the dialog.
+  // The step only points: the collect button still takes a tap, and the step goes with it.
   SetInt("Guide_4", 0);
+  const int money = s.SettingInt(S::GameMoney);
   reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{1, 50});
   ASSERT_NE(reward, nullptr);
   ASSERT_TRUE(s.RunUntil([&] { return guideUp() != nullptr; }, 3.0));
-  reward->OnSuerButtonClick();
+  s.Advance(0.5);
+  const int amount = reward->Params().Money;  // 50, or three times that on an evening bonus
+  ASSERT_TRUE(s.TapWidget("Collect"));
+  s.Frames(3);
+  EXPECT_EQ(s.SettingInt(S::GameMoney), money + amount);
   EXPECT_TRUE(s.RunUntil([&] { return guideUp() == nullptr; }, 2.0));
 }
 

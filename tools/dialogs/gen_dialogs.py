@@ -312,20 +312,21 @@ ADS_BUTTON = (0, -120)
 ADS_SIZE = (480, 112)
 
 
-def hole_masks(centre, size, alpha=0.6):
-    """Four shades around a rectangle (canvas units from the screen centre)."""
+def hole_masks(centre, size, alpha=0.6, blocking=True):
+    """Four shades around a rectangle (canvas units from the screen centre). Non-blocking shades only
+    dim: touches go through them to what lies below."""
     cx, cy = centre
     w, h = size
     top, bottom, left, right = cy + h / 2, cy - h / 2, cx - w / 2, cx + w / 2
     shade = [0, 0, 0, alpha]
     return [
-        node("MaskTop", [rect((0, top), (0, -top), (0, 0.5), (1, 1), (0.5, 0)), image(color=shade, raycast=True)]),
+        node("MaskTop", [rect((0, top), (0, -top), (0, 0.5), (1, 1), (0.5, 0)), image(color=shade, raycast=blocking)]),
         node("MaskBottom", [rect((0, bottom), (0, bottom), (0, 0), (1, 0.5), (0.5, 1)),
-                            image(color=shade, raycast=True)]),
+                            image(color=shade, raycast=blocking)]),
         node("MaskLeft", [rect((left, cy), (left, h), (0, 0.5), (0.5, 0.5), (1, 0.5)),
-                          image(color=shade, raycast=True)]),
+                          image(color=shade, raycast=blocking)]),
         node("MaskRight", [rect((right, cy), (-right, h), (0.5, 0.5), (1, 0.5), (0, 0.5)),
-                           image(color=shade, raycast=True)]),
+                           image(color=shade, raycast=blocking)]),
         node("Ring", [rect(centre, (w + 24, h + 24)), image("Dialogs/Frame.png", border=40)]),
     ]
 
@@ -363,7 +364,9 @@ def guide():
         node("UpButton", [rect(FORCE_BUTTON, FORCE_SIZE), image(color=[1, 1, 1, 0], raycast=True), button("OnUpGuide")]),
         node("Hand", [rect((FORCE_BUTTON[0] + 60, FORCE_BUTTON[1] - 40), (150, 150), pivot=(0.3, 0.9)),
                       image("Dialogs/Hand.png")])], active=False)
-    g4 = node("Guide4", [rect(stretch=True)], hole_masks(ADS_BUTTON, ADS_SIZE) + [
+    # The double-reward step points at the video button but leaves the collect button usable: nobody is
+    # made to watch a video.
+    g4 = node("Guide4", [rect(stretch=True)], hole_masks(ADS_BUTTON, ADS_SIZE, blocking=False) + [
         bubble(f, "GuideDialogFrom.GuideDoubleText", (0, 150)),
         node("AdButton", [rect(ADS_BUTTON, ADS_SIZE), image(color=[1, 1, 1, 0], raycast=True),
                           button("OnDoubleAdGuide")]),
