@@ -10,6 +10,8 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_collector.h"
+#include "framework/datatable/data_table_component.h"
+#include "game/data/data_rows.h"
 #include "game/dialogs/get_money_dialog_params.h"
 
 using namespace Quellar;
@@ -164,6 +166,25 @@ TEST_F(Layout, HighlightsAndFiguresOfTheDialogsCanBeSeen) {
   }
   ExpectFillSpritesKeepTheirShape(*garage);
   garage->Close(true);
+  s.Frames(2);
+
+  // Unlock: nothing of the ready screen shows through the window over the model, the evening banner
+  // included.
+  auto* menu = Find<UGuiForm>(100);
+  ASSERT_NE(menu, nullptr);
+  menu->ShowObject("Huodong");
+  auto* unlock = Open<UGuiForm>(104, std::any(GameEntry::DataTable()->GetDataTable<DRCar>()->GetDataRow(10004)));
+  ASSERT_NE(unlock, nullptr);
+  s.Advance(0.5);
+  const engine::Rect window = RectOf(*In(*unlock, "Stage"));  // the clear inside of the frame
+  for (const engine::UIElement& e : engine::CollectUI(s.World())) {
+    if (e.groupAlpha * e.graphic->DrawColor().a < 0.05f) continue;
+    bool ofMenu = false;
+    for (const engine::GameObject* o = e.object; o; o = o->Parent()) ofMenu = ofMenu || o == menu->GetGameObject();
+    EXPECT_FALSE(ofMenu && Overlap(RectOf(*e.object), window)) << e.object->Name() << " shows over the unlocked car";
+  }
+  unlock->Close(true);
+  menu->HideObject("Huodong");
   s.Frames(2);
 
   auto* tasks = Open<UGuiForm>(109);

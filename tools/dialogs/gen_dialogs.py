@@ -271,8 +271,9 @@ def unlock():
     spin = clip_file(f, "CarSpin", clip("Spin", 8.0, [
         track("", "localEuler", [(0, 230, 0, 135), (4, 230, 180, 135), (8, 230, 360, 135)], "linear")], loop=True))
     # The model shows through the window in the middle; the rest of the screen is shaded.
-    # The window stays clear of the main form's side buttons and title, which show through it.
-    top, bottom, half_w = 290, -100, 212
+    # The window stays clear of the main form's side buttons, title and evening banner, which would
+    # show through it over the model.
+    top, bottom, half_w = 200, -100, 212
     shade = [0, 0, 0, 0.78]
     masks = [
         node("MaskTop", [rect((0, top), (0, -top), (0, 0.5), (1, 1), (0.5, 0)), image(color=shade, raycast=True)]),
@@ -287,7 +288,7 @@ def unlock():
         node("Window", [rect((0, (top + bottom) / 2), (2 * half_w + 24, top - bottom + 24)),
                         image("Dialogs/Frame.png", border=40)]),
         node("Stage", [rect((0, (top + bottom) / 2 - 10), (2 * half_w, top - bottom))], [
-            icon("Floor", "Dialogs/Stage.png", (0, -125), (400, 130), [1, 0.85, 0.45, 0.9]),
+            icon("Floor", "Dialogs/Stage.png", (0, -92), (380, 100), [1, 0.85, 0.45, 0.9]),
             node("CarMod", [{"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 31,
                              "offset": [0, -10]}, animator([state("Spin", spin, loop=True)], "Spin")],
                  layer=SHOWROOM_LAYER, rotation=(230, 0, 135))]),
