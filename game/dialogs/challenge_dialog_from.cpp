@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "framework/datatable/data_table_component.h"
+#include "framework/localization/localization_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
@@ -30,6 +31,15 @@ const DRChallenge* TaskRow(int slot) {
 }
 std::string Slot(const char* prefix, int slot, const char* suffix = "") {
   return prefix + std::to_string(slot) + suffix;
+}
+// The task's description in the player's language; the table's own (English) text only when the
+// dictionary has none, which the content check rules out for the shipped tasks.
+std::string DescriptionOf(const DRChallenge& row) {
+  const std::string key = "Challenge." + std::to_string(row.Id());
+  auto* localization = GameEntry::Localization();
+  if (localization && localization->HasRawString(key)) return localization->GetString(key);
+  Log::Warning("Task {0} has no text '{1}' in the dictionary; its table text is shown.", row.Id(), key);
+  return row.Desc();
 }
 }  // namespace
 
@@ -60,7 +70,7 @@ void ChallengeDialogFrom::ShowSlot(int slot) {
     SetReceive(slot, false, false);
     return;
   }
-  UpdataText(Slot("Task", slot, "Text"), {row->Desc()});
+  UpdataText(Slot("Task", slot, "Text"), {DescriptionOf(*row)});
   UpdataText(Slot("Diamond", slot, "Text"), {row->Diamond()});
   UpdataText(Slot("Gold", slot, "Text"), {row->Money()});
   auto* settings = GameEntry::Setting();

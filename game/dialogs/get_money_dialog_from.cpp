@@ -6,6 +6,7 @@
 #include "framework/datanode/data_node_component.h"
 #include "framework/event/event_component.h"
 #include "framework/setting/setting_component.h"
+#include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
@@ -24,6 +25,10 @@ using S = Constant::Setting;
 
 namespace {
 constexpr int kRewardSound = 20005;
+// The guide step that points at the video button, given once: with the first run reward that offers a video.
+constexpr int kGuideFormId = 106;
+constexpr int kDoubleGuideStep = 4;
+constexpr const char* kDoubleGuideGiven = "Guide_4";
 }
 
 int GetMoneyDialogFrom::BonusSource() const {
@@ -84,11 +89,38 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
   } else {
     ChangeSourceImage("Collect", "Other/BuyGreen");
   }
+  m_GuideSerialId.reset();
+  if (video && getMoneyDialogParams.Mode == 1) OfferDoubleGuide();
+}
+
+void GetMoneyDialogFrom::OfferDoubleGuide() {
+  auto* settings = GameEntry::Setting();
+  auto* ui = GameEntry::UI();
+  if (!ui || settings->GetInt(kDoubleGuideGiven, 0) != 0) return;
+  // Another guide step still on screen keeps its place; this one waits for a later reward.
+  if (UIExtension::HasUIForm(ui, kGuideFormId)) return;
+  m_GuideSerialId = UIExtension::OpenUIForm(ui, kGuideFormId, std::any(kDoubleGuideStep));
+  settings->SetInt(kDoubleGuideGiven, 1);
+  settings->Save();
+}
+
+void GetMoneyDialogFrom::CloseDoubleGuide() {
+  if (!m_GuideSerialId) return;
+  const int serialId = *m_GuideSerialId;
+  m_GuideSerialId.reset();
+  auto* ui = GameEntry::UI();
+  if (ui && (ui->HasUIForm(serialId) || ui->IsLoadingUIForm(serialId))) ui->CloseUIForm(serialId);
+}
+
+void GetMoneyDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
+  if (!isShutdown) CloseDoubleGuide();
+  UGuiForm::OnClose(isShutdown, userData);
 }
 
 void GetMoneyDialogFrom::OnSuerButtonClick() {
   if (!canClick) return;
   canClick = false;
+  CloseDoubleGuide();  // the player answered on his own
   PlayUISound(kRewardSound);
   GameEntry::SDK()->OnEvent(AnalyticsEvent::RewardConfirm, std::string("1"));
   PlayParticleSystem("UIGold");
@@ -99,6 +131,7 @@ void GetMoneyDialogFrom::OnSuerButtonClick() {
 void GetMoneyDialogFrom::OnDoubleButtonClick() {
   if (!canClick) return;
   canClick = false;
+  CloseDoubleGuide();
   PlayUISound(kRewardSound);
   doubleTimes = 0;
   GameEntry::SDK()->OnEvent(AnalyticsEvent::RewardConfirm, std::string("2"));

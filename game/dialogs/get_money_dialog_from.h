@@ -3,6 +3,7 @@
 // or two or three times that after a reward video.
 #include <any>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/dialogs/get_money_dialog_params.h"
@@ -27,9 +28,14 @@ class GetMoneyDialogFrom : public UGuiForm {
   void OnDoubleButtonClick();
 
   void OnOpen(const std::any& userData) override;
+  void OnClose(bool isShutdown, const std::any& userData) override;
   bool ReceiveMessage(const std::string& method, const std::string& argument) override;
 
  private:
+  /// Opens the guide step that presses the video button, the first time a run reward offers a video.
+  void OfferDoubleGuide();
+  /// Closes that step when it is still up (the player pressed a button himself, or the dialog closes).
+  void CloseDoubleGuide();
   void DoubleGrant();
   void Grant(int amount);
   /// Closing A (0.25 s) or B (1 s): the run may end, the ready screen may go on, the form closes.
@@ -40,6 +46,7 @@ class GetMoneyDialogFrom : public UGuiForm {
   bool isTriple = false;
   GetMoneyDialogParams getMoneyDialogParams;
   bool m_VideoPending = false;  // a video reward pays once per request
+  std::optional<int> m_GuideSerialId;  // the double-reward guide step this opening put up
   std::shared_ptr<int> m_Token = std::make_shared<int>(0);
 };
 

@@ -43,6 +43,14 @@ std::string ShopDialogFrom::CountdownText(long long elapsedSeconds) {
 
 void ShopDialogFrom::SetClaimable(bool clickable) {
   if (auto* button = GetObj("Claim")->GetComponent<engine::Button>()) button->SetInteractable(clickable);
+  // A button that is off must not offer the gift.
+  if (clickable) {
+    ShowObject("ClaimText");
+    HideObject("ClaimWaitText");
+  } else {
+    HideObject("ClaimText");
+    ShowObject("ClaimWaitText");
+  }
 }
 
 void ShopDialogFrom::OnOpen(const std::any& userData) {
@@ -63,6 +71,7 @@ void ShopDialogFrom::OnOpen(const std::any& userData) {
   } else {
     HideObject("GiftTime");
     HideObject("FreeGiftText");
+    SetClaimable(true);
   }
   if (ready) ShowObject("ClaimG");
   else HideObject("ClaimG");

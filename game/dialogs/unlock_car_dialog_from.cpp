@@ -25,7 +25,9 @@ constexpr int kUnlockSound = 20002;
 }
 
 std::string UnlockCarDialogFrom::ModelNameOf(int carId) {
-  return DialogSupport::CarModelName((carId - 10001) / 5 + 1, 1);
+  // The announced car's own paint: its page and its place on that page, as the garage names them.
+  const int index = carId - 10001;
+  return DialogSupport::CarModelName(index / 5 + 1, index % 5 + 1);
 }
 
 void UnlockCarDialogFrom::OnOpen(const std::any& userData) {

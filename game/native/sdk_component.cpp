@@ -217,15 +217,21 @@ void SDKComponent::onVideoAdReward(const std::string& messgame) {
     return;
   }
   const std::string& placement = fields[2];
+  if (placement.empty()) {
+    Log::Warning("Video answer '{0}' without a placement ignored.", messgame);
+    return;
+  }
   if (!ADPlacement::IsKnown(placement)) {
-    Log::Warning("Video answer '{0}' for unknown placement '{1}' ignored.", messgame, placement);
+    // No reward for it, but a watched video is still reported.
+    Log::Warning("Video answer '{0}' for unknown placement '{1}': no reward.", messgame, placement);
+    if (result == 1) OnEvent(AnalyticsEvent::ADSuccess, placement);
     return;
   }
   if (result == 1) {
-    // The success action stays registered: a repeated answer pays again, as the native side asks.
+    // The success action stays registered: a repeated answer pays again, as the native side asks. The
+    // watched video is reported whether or not someone is left to pay.
     Lookup found = FindCallBack(kSuccessPrefix + placement, "video success");
-    if (found.gone) return;
-    if (found.action) RunAction(found.action, kSuccessPrefix + placement);
+    if (found.action && !found.gone) RunAction(found.action, kSuccessPrefix + placement);
     OnEvent(AnalyticsEvent::ADSuccess, placement);
   } else {
     Lookup found = FindCallBack(kFailPrefix + placement, "video failure");

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/component_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form.h"
 #include "framework/ui/ui_form_logic.h"
@@ -47,6 +48,9 @@ bool BackKey::CloseTopDialog() {
     if (group->Name() == "Default") continue;
     framework::UIForm* top = group->CurrentUIForm();
     if (!top || !top->Logic() || !top->Logic()->Visible()) continue;
+    // An overlay that has stepped aside (clear, letting touches through) is not what the player faces.
+    if (const auto* shown = top->Logic()->InstanceRoot()->GetComponent<engine::CanvasGroup>())
+      if (shown->Alpha() <= 0.0f && !shown->BlocksRaycasts()) continue;
     if (engine::Button* close = FindCloseButton(top->Logic()->InstanceRoot())) {
       close->Press();
       return true;

@@ -403,10 +403,11 @@ void BuyForm::OnToggleChange(bool isOn) {
 void BuyForm::OnChangeCar(int /*newPage*/, int /*oldPage*/) {
   if (!initEnd) return;
   const int current = CurrentPage();
+  // Read before the toggle: turning it on already shows the new page's car.
+  const std::string oldLevel = m_NowCar ? m_NowCar->LevelName() : std::string();
   PositionToggle(ChosenPosition(current))->SetIsOn(true);
   UpdataText("CarNum", {current});
 
-  const std::string oldLevel = m_NowCar ? m_NowCar->LevelName() : std::string();
   SetCarInfo(true);
   if (m_NowCar && m_NowCar->LevelName() != oldLevel) {
     engine::GameObject* banner = GetObj(m_NowCar->LevelName() + "UI");

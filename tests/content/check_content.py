@@ -2,7 +2,8 @@
 """Checks the game's static content the way the game will read it: the nine tables (column layouts,
 ids, the rules the game relies on), the configuration and its formulas, the dictionaries (XML shape,
 same keys in every language, no clash with the built-in dictionary) and the main fonts (licence
-beside them, a glyph for every character of their language's texts). Standard library only.
+beside them, a glyph for every character of their language's texts), and that the table texts a
+player reads (task descriptions, car skills) have their entry in every dictionary. Standard library only.
 
     python3 tests/content/check_content.py [--root REPO]
 
@@ -360,6 +361,22 @@ def check_dictionaries(lang_texts, default_text):
     return e, dicts, default
 
 
+def check_shown_texts(tables, dicts):
+    """Table texts a player reads come from the dictionaries: each task description and car skill has
+    its entry in every language, and the table's own text is the English one."""
+    e = []
+    english = dicts.get("English", {})
+    wanted = [(f"Challenge.{r[1]}", r[6], f"Challenge {r[1]}") for r in tables.get("Challenge", [])]
+    wanted += [(f"CarSkill.{r[11]}", r[13], f"Car {r[1]}") for r in tables.get("Car", [])]
+    for key, shown, where in wanted:
+        missing = [lang for lang in LANGUAGES if not dicts.get(lang, {}).get(key, "").strip()]
+        if missing:
+            e.append(f"{where}: no text {key} in {', '.join(missing)}: it would show in English there")
+        elif english.get(key) != shown:
+            e.append(f"{where}: the table says {shown!r} but {key} in English says {english.get(key)!r}")
+    return sorted(set(e))
+
+
 # --------------------------------------------------------------------------------------------------
 # Fonts
 
@@ -470,6 +487,7 @@ def main(argv=None):
         default_text = f.read()
     errs, dicts, default = check_dictionaries(texts, default_text)
     errors += errs
+    errors += check_shown_texts(tables, dicts)
 
     shown = [r[4] for r in tables.get("Car", [])] + [r[13] for r in tables.get("Car", [])] + \
         [r[6] for r in tables.get("Challenge", [])]

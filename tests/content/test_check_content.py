@@ -215,6 +215,50 @@ class Dictionaries(unittest.TestCase):
         self.assertTrue(any("not XML" in e for e in errors), errors)
 
 
+class ShownTexts(unittest.TestCase):
+    """Task descriptions and car skills are read from the dictionaries in every language."""
+
+    def real(self):
+        texts = {lang: read(f"Localization/{lang}/Dictionaries/Default.xml") for lang in cc.LANGUAGES}
+        _, dicts, _ = cc.check_dictionaries(texts, read("Configs/DefaultDictionary.xml"))
+        return dicts
+
+    def test_the_real_content_passes(self):
+        tables, errors = tables_with()
+        self.assertEqual(errors + cc.check_shown_texts(tables, self.real()), [])
+
+    def test_faults(self):
+        def without(key, langs):
+            def edit(dicts):
+                for lang in langs:
+                    dicts[lang].pop(key, None)
+            return edit
+
+        def blank(key, lang):
+            def edit(dicts):
+                dicts[lang][key] = " "
+            return edit
+        cases = [
+            ("a task text only in English", None, None,
+             without("Challenge.205", ["ChineseSimplified", "ChineseTraditional", "Korean"]),
+             "Challenge 205: no text Challenge.205 in ChineseSimplified, ChineseTraditional, Korean"),
+            ("a task with no text anywhere", None, None, without("Challenge.101", cc.LANGUAGES), "Challenge.101"),
+            ("an empty Korean task text", None, None, blank("Challenge.310", "Korean"), "Challenge.310 in Korean"),
+            ("table and dictionary disagree", "Challenge", replace_line("\t102\t", set_col(6, "Smash a bus")), None,
+             "the table says 'Smash a bus'"),
+            ("a skill with no text", None, None, without("CarSkill.4", ["Korean"]), "CarSkill.4 in Korean"),
+        ]
+        for what, table, edit_table, edit_dicts, complaint in cases:
+            with self.subTest(what):
+                tables, errors = tables_with(table, edit_table) if table else tables_with()
+                self.assertEqual(errors, [])
+                dicts = self.real()
+                if edit_dicts:
+                    edit_dicts(dicts)
+                found = cc.check_shown_texts(tables, dicts)
+                self.assertTrue(any(complaint in e for e in found), found)
+
+
 class Fonts(unittest.TestCase):
     def test_cmap_reader_matches_the_fonts(self):
         path = os.path.join(GAME, "Localization", "Korean", "Fonts", "MainFont.ttf")

@@ -299,3 +299,37 @@ TEST_F(Garage, ModelsArrivingLateShowOnlyTheCarChosenNow) {
   s.Frames(3);
   EXPECT_EQ(activeModels(2), std::vector<std::string>{"Color2_2"});
 }
+
+TEST_F(Garage, APageOfAnotherLevelFadesItsBannerIn) {
+  // Page 4 is the last of the Rookie cars, page 5 the first of the Pro ones. The position chosen before
+  // the turn differs from the one the new page opens on, so the turn itself switches the car shown.
+  struct Case {
+    int fromPage, position, toPage;
+    const char* banner;  // the banner that fades in; null when the level stays
+  } cases[] = {{4, 3, 5, "ProUI"}, {5, 2, 4, "RookieUI"}, {4, 3, 3, nullptr}};
+  BuyForm* g = OpenGarage();
+  ASSERT_NE(g, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromPage) + " -> " + std::to_string(c.toPage));
+    View(*g).SetPage(c.fromPage, false);
+    s.Frames(3);
+    Choose(*g, c.position);
+    s.Advance(1.5);  // any fade of the turn before has ended
+    View(*g).SetPage(c.toPage, false);
+    s.Frames(3);
+    ASSERT_NE(g->NowCar(), nullptr);
+    for (const char* level : {"Rookie", "Pro"}) {
+      engine::GameObject* banner = g->GetObj(std::string(level) + "UI");
+      const float alpha = banner->GetComponent<engine::Image>()->Color().a;
+      if (c.banner && banner->Name() == c.banner) {
+        EXPECT_EQ(banner->Parent()->Children().back(), banner) << "brought to the front";
+        EXPECT_LT(alpha, 0.5f) << banner->Name() << " fades in from clear";
+      } else {
+        EXPECT_FLOAT_EQ(alpha, 1.0f) << banner->Name();
+      }
+    }
+    if (c.banner) {
+      EXPECT_EQ(g->NowCar()->LevelName() + "UI", c.banner);
+    }
+  }
+}

@@ -2,6 +2,7 @@
 #include "tests/scenario/dialog_scenario.h"
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/toggle.h"
 #include "engine/vehicle/engine_audio.h"
@@ -47,6 +48,87 @@ TEST_F(DialogScenario, GuideStepsAndTheirActions) {
   Press(*guide, "AdButton");
   EXPECT_EQ(s.Native().Count("showAD"), videos + 1);
   EXPECT_EQ(s.Native().CallsTo("showAD").back().Text(), "showAD(4, \"v_5\")");
+}
+
+TEST_F(DialogScenario, TheFirstRunRewardWithAVideoBringsTheDoubleRewardStep) {
+  // The first-run guide of a fresh save is done with.
+  GuideDialogFrom* first = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (first = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
+  UIExtension::CloseUIForm(GameEntry::UI(), first);
+  s.Frames(3);
+  auto guideUp = [&] { return Find<GuideDialogFrom>(106); };
+
+  // Without a video, and for offline earnings, there is nothing to point at.
+  VideosReady(false);
+  auto* reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{1, 50});
+  ASSERT_NE(reward, nullptr);
+  s.Frames(5);
+  EXPECT_EQ(guideUp(), nullptr);
+  reward->Close(true);
+  VideosReady();
+  reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{2, 50});
+  ASSERT_NE(reward, nullptr);
+  s.Frames(5);
+  EXPECT_EQ(guideUp(), nullptr);
+  reward->Close(true);
+  s.Frames(3);
+
+  // The first run reward with a video: the step comes up over the dialog, and a tap on its button
+  // presses the dialog's video button.
+  reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{1, 50});
+  ASSERT_NE(reward, nullptr);
+  GuideDialogFrom* guide = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (guide = guideUp()) != nullptr; }, 3.0));
+  EXPECT_EQ(guide->GuideIndex(), 4);
+  s.Advance(0.5);
+  const int videos = s.Native().Count("showAD");
+  ASSERT_TRUE(s.TapWidget("AdButton"));
+  s.Frames(3);
+  EXPECT_EQ(s.Native().Count("showAD"), videos + 1);
+  EXPECT_EQ(s.Native().CallsTo("showAD").back().Text(), "showAD(4, \"v_5\")");
+  EXPECT_TRUE(s.RunUntil([&] { return guideUp() == nullptr; }, 2.0));
+  if (IsOpen(101)) Find<GetMoneyDialogFrom>(101)->Close(true);
+  s.Frames(3);
+
+  // Given once: the next reward comes without it.
+  reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{1, 50});
+  ASSERT_NE(reward, nullptr);
+  s.Frames(5);
+  EXPECT_EQ(guideUp(), nullptr);
+  reward->Close(true);
+  s.Frames(3);
+
+  // The step only points: the collect button still takes a tap, and the step goes with it.
+  SetInt("Guide_4", 0);
+  const int money = s.SettingInt(S::GameMoney);
+  reward = Open<GetMoneyDialogFrom>(101, GetMoneyDialogParams{1, 50});
+  ASSERT_NE(reward, nullptr);
+  ASSERT_TRUE(s.RunUntil([&] { return guideUp() != nullptr; }, 3.0));
+  s.Advance(0.5);
+  const int amount = reward->Params().Money;  // 50, or three times that on an evening bonus
+  ASSERT_TRUE(s.TapWidget("Collect"));
+  s.Frames(3);
+  EXPECT_EQ(s.SettingInt(S::GameMoney), money + amount);
+  EXPECT_TRUE(s.RunUntil([&] { return guideUp() == nullptr; }, 2.0));
+}
+
+TEST_F(DialogScenario, EscAnswersTheDialogOnTopOfAGuideThatSteppedAside) {
+  GuideDialogFrom* guide = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (guide = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
+  ASSERT_EQ(guide->GuideIndex(), 1);
+  // Alone on the ready screen the first-run guide has nothing to close: Esc leaves it.
+  engine::Input::InjectKeyPress(engine::KeyCode::Escape);
+  s.Advance(1.0);
+  EXPECT_TRUE(IsOpen(106));
+  // The shop opened over it: the shop is what the player sees, and Esc closes it.
+  for (int form : {108, 109, 107}) {
+    ASSERT_NE(Open<UGuiForm>(form), nullptr) << form;
+    engine::Input::InjectKeyPress(engine::KeyCode::Escape);
+    EXPECT_TRUE(s.RunUntil([&] { return !IsOpen(form); }, 2.0)) << form << " stays open under Esc";
+    s.Frames(3);
+    EXPECT_TRUE(IsOpen(106)) << "the guide waits behind " << form;
+    EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 1.0f) << form;
+  }
 }
 
 TEST_F(DialogScenario, SettingMutesEverySoundAndPaysTheFirstShare) {

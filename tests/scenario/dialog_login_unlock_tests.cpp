@@ -131,7 +131,13 @@ TEST_F(DialogScenario, BestDistanceUnlocksCarsInTableOrder) {
   for (size_t i = 0; i < expected.size(); ++i) {
     UnlockCarDialogFrom* d = nullptr;
     ASSERT_TRUE(s.RunUntil([&] { return (d = Find<UnlockCarDialogFrom>(104)) != nullptr && d->Car(); }, 30.0)) << i;
-    shown.push_back(d->Car()->Id());
+    const int id = d->Car()->Id();
+    shown.push_back(id);
+    // The model on show is the announced car's own paint, wherever it sits on its page.
+    const std::string model = "Color" + std::to_string((id - 10001) / 5 + 1) + "_" + std::to_string((id - 10001) % 5 + 1);
+    engine::GameObject* holder = d->GetObj("CarMod");
+    EXPECT_TRUE(s.RunUntil([&] { return holder->FindChild(model) != nullptr; }, 3.0)) << id << " shows no " << model;
+    EXPECT_EQ(holder->ChildCount(), 1) << id;
     s.Advance(0.5);
     Press(*d, "Confirm");
     ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(104); }, 2.0));

@@ -102,6 +102,9 @@ TEST_F(DialogScenario, ShopGiftEverySixHours) {
   EXPECT_FALSE(Shown(*d, "GiftTime"));
   EXPECT_FALSE(Shown(*d, "FreeGiftText"));
   EXPECT_TRUE(Clickable(*d, "Claim"));
+  EXPECT_TRUE(Shown(*d, "ClaimText"));
+  EXPECT_EQ(TextOf(*d, "ClaimText"), "Free");
+  EXPECT_FALSE(Shown(*d, "ClaimWaitText"));
   EXPECT_EQ(Events(AnalyticsEvent::ShopOpen), 1);
 
   const long long before = NowUnixSeconds();
@@ -112,6 +115,10 @@ TEST_F(DialogScenario, ShopGiftEverySixHours) {
   EXPECT_LE(std::llabs(claimed - before), 1);
   EXPECT_TRUE(Shown(*d, "GiftTime"));
   EXPECT_FALSE(Clickable(*d, "Claim"));
+  // The button that is off no longer offers the gift.
+  EXPECT_FALSE(Shown(*d, "ClaimText"));
+  EXPECT_TRUE(Shown(*d, "ClaimWaitText"));
+  EXPECT_EQ(TextOf(*d, "ClaimWaitText"), "Come back later");
   EXPECT_FALSE(Shown(*d, "ClaimG"));
   EXPECT_EQ(Events(AnalyticsEvent::ShopFreeDiamond), 1);
   d->OnFreeButtonClick();  // not ready: nothing
@@ -140,6 +147,8 @@ TEST_F(DialogScenario, ShopGiftEverySixHours) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Shown(*d, "ClaimG"), c.ready);
     EXPECT_EQ(Clickable(*d, "Claim"), c.ready);
+    EXPECT_EQ(Shown(*d, "ClaimText"), c.ready);
+    EXPECT_EQ(Shown(*d, "ClaimWaitText"), !c.ready);
     EXPECT_EQ(Shown(*d, "GiftTime"), !c.ready);
     if (!c.ready) {
       std::string t = TextOf(*d, "GiftTime");
@@ -148,4 +157,34 @@ TEST_F(DialogScenario, ShopGiftEverySixHours) {
     d->Close(true);
     s.Frames(2);
   }
+}
+
+TEST_F(Tasks, DescriptionsAreShownInThePlayersLanguage) {
+  struct Case {
+    const char* language;
+    const char* task1;  // 101
+    const char* task3;  // 206
+  } cases[] = {
+      {"Korean", "가속 패드 2번 밟기", "가속 패드 7번 밟기"},
+      {"ChineseSimplified", "使用加速带2次", "使用加速带7次"},
+      {"ChineseTraditional", "使用加速帶2次", "使用加速帶7次"},
+      {"English", "Hit 2 speed pads", "Hit 7 speed pads"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Settings().SetString(S::Language, c.language);
+    Settings().Save();
+    ASSERT_TRUE(s.Relaunch());
+    ASSERT_TRUE(s.RunUntil([&] { return Ready() && Ready()->CanStart(); }, 40.0));
+    // Set after the start-up, which may draw the day's tasks afresh.
+    SetInt(S::Task(1), 101);
+    SetInt(S::Task(3), 206);
+    auto* d = Open<ChallengeDialogFrom>(109);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(TextOf(*d, "Task1Text"), c.task1);
+    EXPECT_EQ(TextOf(*d, "Task3Text"), c.task3);
+    d->Close(true);
+    s.Frames(2);
+  }
+  EXPECT_FALSE(s.LogContains("has no text 'Challenge."));
 }

@@ -257,13 +257,8 @@ def car_rows(skill_texts):
     return rows
 
 
-CHALLENGE_KINDS = {  # kind -> description with {n}
-    1: "Hit {n} speed pads",
-    2: "Smash {n} cars in one run",
-    3: "Hit {n} speed pads in one run",
-    4: "Make {n} perfect launches",
-    5: "Smash {n} cars",
-}
+# Task kinds 1..5: speed pads hit, cars smashed in one run, speed pads in one run, perfect launches, cars
+# smashed. The descriptions are the "Challenge.<Id>" texts of strings.tsv (Desc holds the English one).
 CHALLENGE_COUNTS = {  # slot -> kind -> two variants
     1: {1: (2, 3), 2: (1, 2), 3: (1, 2), 4: (1, 2), 5: (2, 4)},
     2: {1: (5, 7), 2: (3, 4), 3: (3, 4), 4: (3, 4), 5: (6, 9)},
@@ -272,7 +267,7 @@ CHALLENGE_COUNTS = {  # slot -> kind -> two variants
 CHALLENGE_REWARDS = {1: (5, 300), 2: (10, 800), 3: (20, 2000)}  # diamonds, money of the first variant
 
 
-def challenge_rows():
+def challenge_rows(strings):
     rows = []
     for slot, kinds in CHALLENGE_COUNTS.items():
         n = 0
@@ -283,10 +278,11 @@ def challenge_rows():
                 dia, money = CHALLENGE_REWARDS[slot]
                 if variant:
                     dia, money = dia + dia // 2, money + money // 2
-                desc = CHALLENGE_KINDS[kind].format(n=count)
-                if count == 1:
-                    desc = desc.replace("pads", "pad").replace("cars", "car").replace("launches", "launch")
-                rows.append(["", slot * 100 + n, kind, count, dia, money, desc, slot])
+                cid = slot * 100 + n
+                key = f"Challenge.{cid}"
+                if key not in strings:
+                    raise SystemExit(f"strings.tsv: no description {key} for the task of kind {kind}, count {count}")
+                rows.append(["", cid, kind, count, dia, money, strings[key]["English"], slot])
     return rows
 
 
@@ -389,7 +385,7 @@ def tables(strings):
     t["Challenge"] = table_text(
         "Challenge: daily tasks; Level is the slot (1..3) a task can be drawn for",
         ["Id", "ChallengeType", "Count", "Diamond", "Money", "Desc", "Level"],
-        ["int", "int", "int", "int", "int", "string", "int"], challenge_rows())
+        ["int", "int", "int", "int", "int", "string", "int"], challenge_rows(strings))
     t["Level"] = table_text("Level: best distance in metres at which each player level is reached",
                             ["Id", "Exp"], ["int", "int"], level_rows())
     t["Entity"] = table_text("Entity: object templates the entity manager shows",

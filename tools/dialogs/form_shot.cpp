@@ -7,11 +7,17 @@
 // (106), the car id (104); the garage (103) with --arg 1 plays the level-up. --after N opens the form N
 // frames before the picture (to catch an animation); without it the form opens once the ready screen is.
 // The garage can be shown on another page and position: --page P --position Q (ten frames after it opened).
+// --set KEY=N (repeatable) saves an int setting just before the form opens (task progress, levels, ...);
+// --press NAME presses the button of that widget five frames after the form opened (the shop's Claim).
 #include <any>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/ui/button.h"
+#include "engine/core/game_object.h"
 #include "engine/ui/paged_view.h"
 #include "engine/ui/toggle.h"
 #include "framework/datanode/data_node_component.h"
@@ -35,6 +41,8 @@ int main(int argc, char** argv) {
   options.frames = 400;
   options.seed = 7;
   int form = 103, arg = 0, after = -1, page = 0, position = 0;
+  std::vector<std::pair<std::string, int>> saved;
+  std::string press;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--form") form = std::atoi(v.c_str());
@@ -45,6 +53,9 @@ int main(int argc, char** argv) {
     else if (a == "--page") page = std::atoi(v.c_str());
     else if (a == "--position") position = std::atoi(v.c_str());
     else if (a == "--save-dir") options.saveDir = v;
+    else if (a == "--press") press = v;
+    else if (a == "--set" && v.find('=') != std::string::npos)
+      saved.emplace_back(v.substr(0, v.find('=')), std::atoi(v.substr(v.find('=') + 1).c_str()));
     else {
       std::fprintf(stderr, "quellar-formshot: unknown option %s\n", a.c_str());
       return 2;
@@ -63,6 +74,10 @@ int main(int argc, char** argv) {
         if (position)
           garage->GetObj("Xuanze")->FindChild(std::to_string(position))->GetComponent<engine::Toggle>()->SetIsOn(true);
       }
+    if (opened && !press.empty() && frame == openedAt + 5)
+      if (auto* shown = UIExtension::GetUIForm(GameEntry::UI(), form))
+        if (auto* target = shown->GetGameObject()->FindDescendant(press))
+          if (auto* b = target->GetComponent<engine::Button>()) b->Press();
     auto* procedure = GameEntry::Procedure();
     auto* ready = procedure ? dynamic_cast<ProcedureReady*>(procedure->CurrentProcedure()) : nullptr;
     if (opened || !ready || !ready->CanStart() || --settle > 0) return;
@@ -82,6 +97,8 @@ int main(int argc, char** argv) {
       case 106: userData = arg ? arg : 3; break;
       default: break;
     }
+    for (const auto& [key, value] : saved) GameEntry::Setting()->SetInt(key, value);
+    GameEntry::Setting()->Save();
     // The first-run guide would cover the picture of every other form.
     if (auto* guide = UIExtension::GetUIForm(GameEntry::UI(), 106)) UIExtension::CloseUIForm(GameEntry::UI(), guide);
     UIExtension::OpenUIForm(GameEntry::UI(), form, userData);

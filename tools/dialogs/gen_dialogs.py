@@ -16,6 +16,7 @@ from layout_kit import (ANIMS, CONTENT, GAME, SHOWROOM_LAYER, WHITE, animator, b
 
 FORMS = GAME + "/UI/UIForms/"
 GOLD = rgba("#ffd34d")
+AMBER = rgba("#b45309")  # money amounts on the cream card (the pale gold does not read there)
 DARK = rgba("#3a2a1a")
 BROWN = rgba("#7a4a1c")
 INK = rgba("#2b2f66")
@@ -122,7 +123,7 @@ def get_money():
             label("Title", "GetMoneyDialogFrom.OfflineTitle", (0, 4), (500, 80), 38, form=f)], active=False),
         rays("Rays", (0, 130), (460, 460), f),
         icon("Coin", "Icon_Coin.png", (0, 150), (190, 190)),
-        label("GetMoney", "GetMoneyDialogFrom.GetMoney", (0, -20), (560, 100), 76, GOLD, form=f),
+        label("GetMoney", "GetMoneyDialogFrom.GetMoney", (0, -20), (560, 100), 76, AMBER, form=f),
         node("Firex3", [rect((200, 230), (150, 100)), image("Dialogs/X3.png"),
                         animator([state("X3", x3, loop=True)])], [
             label("X3Text", "GetMoneyDialogFrom.X3", (0, 4), (140, 90), 50, WHITE, form=f)], active=False),
@@ -158,9 +159,10 @@ def day_login():
     days = []
     for d in range(1, 6):
         size = (190, 240)
-        kids = [node("Glow", [rect((0, 0), (size[0] + 30, size[1] + 30)), image("UI_Glow.png", [1, 0.85, 0.3, 0.9])],
+        # Today's highlight: a gold frame drawn over the slot's edge (under the slot it hardly showed).
+        kids = [node("Bg", [rect(stretch=True), image("Dialogs/Slot.png", border=24)]),
+                node("Glow", [rect((0, 0), (size[0] + 16, size[1] + 16)), image("Dialogs/Frame.png", border=40)],
                      active=False),
-                node("Bg", [rect(stretch=True), image("Dialogs/Slot.png", border=24)]),
                 label("DayText", "%s.Day%d" % (f, d), (0, 90), (180, 44), 28, BROWN, form=f)]
         if d in cars:
             tint = GOLD if d == 5 else PAINTS[0]
@@ -184,6 +186,12 @@ def day_login():
 
 # ----------------------------------------------------------------------------------------------- tasks
 
+# A filled image crops its sprite (it is not sliced): each bar's fill sprite has the bar's proportions
+# (make_dialog_sprites.py draws them at these sizes), so a full bar keeps its round ends.
+TASK_BAR = (412, 26)
+STAT_BAR = (352, 20)
+
+
 def challenge():
     f = "ChallengeDialogFrom"
     rows = []
@@ -197,8 +205,9 @@ def challenge():
             icon("GoldIcon", "Icon_Coin.png", (-90, 0), (44, 44)),
             label("Gold%dText" % i, "%s.Gold%dText" % (f, i), (0, 0), (140, 44), 30, BROWN, "MiddleLeft", form=f),
             node("BarBg", [rect((-70, -62), (420, 34)), image("Dialogs/Bar.png", rgba("#d9bf94"), border=12)], [
-                node("TaskJinDuTiao%d%d" % (i, i), [rect((0, 0), (412, 26)),
-                                                    image("Dialogs/Bar.png", rgba("#4cd964"), fill="Horizontal")]),
+                node("TaskJinDuTiao%d%d" % (i, i), [rect((0, 0), TASK_BAR),
+                                                    image("Dialogs/TaskBarFill.png", rgba("#4cd964"),
+                                                          fill="Horizontal")]),
                 label("JinDuTiao%dText" % i, "%s.JinDuTiao%dText" % (f, i), (0, 0), (400, 34), 24, WHITE,
                       form=f)]),
             big_button("ReceiveButton%d" % i, "Other/BuyGreen.png", (212, -20), (150, 96), "OnReceiveButtonClick", [
@@ -237,11 +246,12 @@ def shop():
         big_button("Claim", "Other/BuyGreen.png", (0, -290), (400, 110), "OnFreeButtonClick", [
             icon("ClaimIcon", "Icon_Diamond.png", (-130, 4), (60, 60)),
             label("ClaimText", "ShopDialogFrom.ClaimText", (30, 4), (280, 80), 40, form=f),
+            label("ClaimWaitText", "ShopDialogFrom.ClaimWaitText", (30, 4), (280, 80), 32, form=f, active=False),
             node("ClaimG", [rect((180, 44), (56, 56)), image("Dialogs/Mark.png"),
                             animator([state("Pulse", claim_mark, loop=True)], "Pulse")])]),
         particles("UIDiamond", [rgba("#6fe3ff"), rgba("#2f7cf0")], 60),
     ])
-    widgets = ["GiftTime", "FreeGiftText", "Claim", "ClaimG", "UIDiamond"]
+    widgets = ["GiftTime", "FreeGiftText", "Claim", "ClaimText", "ClaimWaitText", "ClaimG", "UIDiamond"]
     root(f, [mask(), panel], widgets, dialog_in_out(f))
 
 
@@ -261,8 +271,9 @@ def unlock():
     spin = clip_file(f, "CarSpin", clip("Spin", 8.0, [
         track("", "localEuler", [(0, 230, 0, 135), (4, 230, 180, 135), (8, 230, 360, 135)], "linear")], loop=True))
     # The model shows through the window in the middle; the rest of the screen is shaded.
-    # The window stays clear of the main form's side buttons and title, which show through it.
-    top, bottom, half_w = 290, -100, 212
+    # The window stays clear of the main form's side buttons, title and evening banner, which would
+    # show through it over the model.
+    top, bottom, half_w = 200, -100, 212
     shade = [0, 0, 0, 0.78]
     masks = [
         node("MaskTop", [rect((0, top), (0, -top), (0, 0.5), (1, 1), (0.5, 0)), image(color=shade, raycast=True)]),
@@ -277,7 +288,7 @@ def unlock():
         node("Window", [rect((0, (top + bottom) / 2), (2 * half_w + 24, top - bottom + 24)),
                         image("Dialogs/Frame.png", border=40)]),
         node("Stage", [rect((0, (top + bottom) / 2 - 10), (2 * half_w, top - bottom))], [
-            icon("Floor", "Dialogs/Stage.png", (0, -125), (400, 130), [1, 0.85, 0.45, 0.9]),
+            icon("Floor", "Dialogs/Stage.png", (0, -92), (380, 100), [1, 0.85, 0.45, 0.9]),
             node("CarMod", [{"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 31,
                              "offset": [0, -10]}, animator([state("Spin", spin, loop=True)], "Spin")],
                  layer=SHOWROOM_LAYER, rotation=(230, 0, 135))]),
@@ -302,20 +313,21 @@ ADS_BUTTON = (0, -120)
 ADS_SIZE = (480, 112)
 
 
-def hole_masks(centre, size, alpha=0.6):
-    """Four shades around a rectangle (canvas units from the screen centre)."""
+def hole_masks(centre, size, alpha=0.6, blocking=True):
+    """Four shades around a rectangle (canvas units from the screen centre). Non-blocking shades only
+    dim: touches go through them to what lies below."""
     cx, cy = centre
     w, h = size
     top, bottom, left, right = cy + h / 2, cy - h / 2, cx - w / 2, cx + w / 2
     shade = [0, 0, 0, alpha]
     return [
-        node("MaskTop", [rect((0, top), (0, -top), (0, 0.5), (1, 1), (0.5, 0)), image(color=shade, raycast=True)]),
+        node("MaskTop", [rect((0, top), (0, -top), (0, 0.5), (1, 1), (0.5, 0)), image(color=shade, raycast=blocking)]),
         node("MaskBottom", [rect((0, bottom), (0, bottom), (0, 0), (1, 0.5), (0.5, 1)),
-                            image(color=shade, raycast=True)]),
+                            image(color=shade, raycast=blocking)]),
         node("MaskLeft", [rect((left, cy), (left, h), (0, 0.5), (0.5, 0.5), (1, 0.5)),
-                          image(color=shade, raycast=True)]),
+                          image(color=shade, raycast=blocking)]),
         node("MaskRight", [rect((right, cy), (-right, h), (0.5, 0.5), (1, 0.5), (0, 0.5)),
-                           image(color=shade, raycast=True)]),
+                           image(color=shade, raycast=blocking)]),
         node("Ring", [rect(centre, (w + 24, h + 24)), image("Dialogs/Frame.png", border=40)]),
     ]
 
@@ -353,7 +365,9 @@ def guide():
         node("UpButton", [rect(FORCE_BUTTON, FORCE_SIZE), image(color=[1, 1, 1, 0], raycast=True), button("OnUpGuide")]),
         node("Hand", [rect((FORCE_BUTTON[0] + 60, FORCE_BUTTON[1] - 40), (150, 150), pivot=(0.3, 0.9)),
                       image("Dialogs/Hand.png")])], active=False)
-    g4 = node("Guide4", [rect(stretch=True)], hole_masks(ADS_BUTTON, ADS_SIZE) + [
+    # The double-reward step points at the video button but leaves the collect button usable: nobody is
+    # made to watch a video.
+    g4 = node("Guide4", [rect(stretch=True)], hole_masks(ADS_BUTTON, ADS_SIZE, blocking=False) + [
         bubble(f, "GuideDialogFrom.GuideDoubleText", (0, 150)),
         node("AdButton", [rect(ADS_BUTTON, ADS_SIZE), image(color=[1, 1, 1, 0], raycast=True),
                           button("OnDoubleAdGuide")]),
@@ -464,7 +478,7 @@ def garage():
     def stat(name, bar, title_key, y, colour):
         return [label(name + "Title", title_key, (-250, y), (160, 40), 28, WHITE, "MiddleLeft", form=f),
                 node(name + "BarBg", [rect((30, y), (360, 26)), image("Dialogs/Bar.png", [0, 0, 0, 0.35], border=12)], [
-                    node(bar, [rect((0, 0), (352, 20)), image("Dialogs/Bar.png", colour, fill="Horizontal")])]),
+                    node(bar, [rect((0, 0), STAT_BAR), image("Dialogs/StatBarFill.png", colour, fill="Horizontal")])]),
                 label(name, "BuyForm." + name, (250, y), (80, 40), 30, WHITE, form=f)]
 
     top = node("Top", [rect((0, 0), (720, 1280))], [
@@ -475,14 +489,16 @@ def garage():
         node("DiamondBox", [rect((-120, -62), (200, 64), (1, 1)), image("UI_Pill.png", [0, 0, 0, 0.45], border=16)], [
             icon("DiamondIcon", "Icon_Diamond.png", (-80, 0), (56, 56)),
             label("Zuanshinum", "BuyForm.Zuanshinum", (20, 0), (140, 56), 34, WHITE, form=f)]),
-        node("LevelUp", [rect((0, -170), (660, 84), (0.5, 1)), image("UI_Pill.png", [0, 0, 0, 0.4], border=16),
-                         {"type": "Quellar.UIHelper"},
+        # The burst rays spread around the new level behind the panel's backing, which keeps the level
+        # figures on a dark ground; "Level up!" stands clear of the rays.
+        node("LevelUp", [rect((0, -170), (660, 84), (0.5, 1)), {"type": "Quellar.UIHelper"},
                          animator([state("LevelIdle", level_idle), state("LevelupIn", level_in)], "LevelIdle")], [
-            node("Burst", [rect((-230, 0), (240, 240)), image("Dialogs/Rays.png", [1, 0.9, 0.4, 0.8])], active=False),
+            node("Burst", [rect((-60, 0), (180, 180)), image("Dialogs/Rays.png", [1, 0.9, 0.4, 0.8])], active=False),
+            node("Backing", [rect(stretch=True), image("UI_Pill.png", [0.04, 0.05, 0.16, 0.9], border=16)]),
             label("LevelText", "BuyForm.LevelText", (-230, 0), (150, 60), 38, GOLD, form=f),
             icon("LevelArrow", "Icon_Arrow.png", (-145, 0), (44, 44), GOLD, active=False),
             label("LevelText2", "BuyForm.LevelText2", (-60, 0), (150, 60), 38, GOLD, form=f, active=False),
-            label("LevelUpTitle", "BuyForm.LevelUpTitle", (0, -60), (360, 44), 30, GOLD, form=f, active=False),
+            label("LevelUpTitle", "BuyForm.LevelUpTitle", (200, -60), (240, 44), 30, GOLD, form=f, active=False),
             icon("EngineIcon", "Icon_Speed.png", (90, 0), (44, 44)),
             label("EngineSpeed", "BuyForm.EngineSpeed", (150, 0), (80, 50), 32, WHITE, form=f),
             icon("CurrencyIcon", "Icon_Coin.png", (220, 0), (44, 44)),

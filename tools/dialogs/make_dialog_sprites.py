@@ -88,6 +88,10 @@ def sprites():
          math.hypot(x - 128, y - 128) < 128, radial(128, 128, 128, (1, 0.95, 0.6, 0.75), (1, 0.9, 0.4, 0.0))),
     ])
     s["Dialogs/Bar.png"] = paint((64, 24), [(round_rect(0, 0, 64, 24, 12), WHITE)])
+    # Fill sprites at the size of their bars (gen_dialogs.py TASK_BAR, STAT_BAR): a filled image is
+    # cropped, not sliced, so a small pill stretched along a long bar would taper to points.
+    for name, (w, h) in (("Dialogs/TaskBarFill.png", (412, 26)), ("Dialogs/StatBarFill.png", (352, 20))):
+        s[name] = paint((w, h), [(round_rect(0, 0, w, h, h / 2), WHITE)])
     s["Dialogs/BarFill.png"] = paint((64, 24), [
         (round_rect(0, 0, 64, 24, 12), WHITE),
         (round_rect(4, 3, 60, 10, 4), (1, 1, 1, 0.0)),

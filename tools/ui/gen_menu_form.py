@@ -141,13 +141,19 @@ def counter(name, icon, text_name, anchor, x, pivot):
     ])
 
 
+PROGRESS_Y = -200  # the bar's centre below the top edge; the best-distance text sits above it
+
+
 def progress_bar():
-    return obj("ProgressRoot", rect((0, -186), (560, 30), (0.5, 1), pivot=(0.5, 0.5)), [], [
+    return obj("ProgressRoot", rect((0, PROGRESS_Y), (560, 30), (0.5, 1), pivot=(0.5, 0.5)), [], [
         obj("ProgressBack", stretch(-5, -5, -5, -5), [pill([0.03, 0.07, 0.16, 0.6], 40)]),
-        obj("Progress2", stretch(), [image("UI_PillGloss.png", GOLD, fillMethod="Horizontal", fillOrigin=0,
+        # A filled image crops its sprite: the fill sprite has the bar's own proportions, so a full bar
+        # keeps round ends.
+        obj("Progress2", stretch(), [image("UI_ProgressFill.png", GOLD, fillMethod="Horizontal", fillOrigin=0,
                                            fillAmount=0)], [
-            # Markers: children of the bar, placed by local x from -W/2 (start) to +W/2 (target).
-            obj("FurtheseS", rect((0, 34), (30, 40), pivot=(0.15, 0.0)), [image("Icon_Flag.png", WHITE)]),
+            # Markers: children of the bar, placed by local x from -W/2 (start) to +W/2 (target). The flag
+            # stands on the bar's top edge, below the best-distance text and the coin counter.
+            obj("FurtheseS", rect((0, 15), (26, 34), pivot=(0.15, 0.0)), [image("Icon_Flag.png", WHITE)]),
             obj("CurrentS", rect((-280, 0), (42, 42)), [image("UI_Circle.png", [1.0, 0.42, 0.2, 1])], [
                 obj("CurrentSIcon", rect((0, 0), (28, 28)), [image("Icon_Car.png", WHITE)])]),
         ]),
@@ -203,11 +209,12 @@ def upgrade_card(key, x, title_key, icon, cost, level, percent, ads, offer, shen
 
 
 def lines():
+    # Underlines below the cards (which reach down to y 32): the last pressed upgrade's shows brighter.
     items = []
     for name, x in (("StrengthLine", -255), ("SpeedLine", -85), ("BounceLine", 85), ("TimeLine", 255)):
         colour = CARD_COLOURS[name[:-4]][:3] + [0.4]
         items.append(obj(name, rect((x, 0), (120, 10)), [pill(colour, 10)]))
-    return obj("Lines", rect((0, 126), (720, 12), (0.5, 0)), [], items)
+    return obj("Lines", rect((0, 16), (720, 12), (0.5, 0)), [], items)
 
 
 def ready_ui():
@@ -225,7 +232,7 @@ def ready_ui():
     return obj("ReadyUI", stretch(), [{"type": "CanvasGroup"}], flatten([
         obj("BottomShade", rect((0, 0), (720, 460), (0.5, 0), pivot=(0.5, 0)), [image("UI_Fade.png", [1, 1, 1, 1])]),
         label("TitleText", "MenuForm.TitleText", (0, -300), (600, 90), 76, GOLD, anchor=(0.5, 1), shadow=True),
-        label("Point", "", (0, -236), (400, 32), 26, [1, 1, 1, 0.9], anchor=(0.5, 1)),
+        label("Point", "", (0, PROGRESS_Y - 48), (400, 32), 26, [1, 1, 1, 0.9], anchor=(0.5, 1)),
         obj("Huodong", rect((0, -380), (460, 86), (0.5, 1)), [
             panel([1.0, 0.55, 0.12, 0.95], 43),
             {"type": "TweenAnimation", "animationType": "Scale", "endValue": 1.05, "duration": 0.7,
@@ -266,7 +273,7 @@ def run_ui():
             obj("OilIcon", rect((-186, 0), (40, 40)), [image("Icon_Fuel.png", [0.55, 1, 0.45, 1])]),
             obj("OilBack", rect((22, 0), (340, 22)), [pill([0, 0, 0, 0.35], 22)], [
                 obj("OilUi2", stretch(), [
-                    image("UI_PillGloss.png", [0, 1, 0, 1], fillMethod="Horizontal", fillOrigin=0, fillAmount=1),
+                    image("UI_FuelFill.png", [0, 1, 0, 1], fillMethod="Horizontal", fillOrigin=0, fillAmount=1),
                     {"type": "TweenAnimation", "animationType": "Fade", "endValue": 0.25, "duration": 0.25,
                      "ease": "InOutSine", "loops": -1, "loopType": "Yoyo", "autoPlay": False},
                 ]),

@@ -180,6 +180,12 @@ def sprites():
         (round_rect(0, 0, 64, 32, 16), vgrad(shade(1.0), shade(0.8), 0, 32)),
         (round_rect(6, 3, 58, 11, 4), (1, 1, 1, 0.45)),
     ])
+    # Fill sprites of the main form's bars, drawn at the bars' own size (a filled image is not sliced).
+    for name, (w, h) in (("UI_ProgressFill.png", (560, 30)), ("UI_FuelFill.png", (340, 22))):
+        s[name] = paint((w, h), [
+            (round_rect(0, 0, w, h, h / 2), vgrad(shade(1.0), shade(0.8), 0, h)),
+            (round_rect(h * 0.35, h * 0.1, w - h * 0.35, h * 0.35, h * 0.12), (1, 1, 1, 0.45)),
+        ])
     s["UI_Circle.png"] = paint((64, 64), [(circle(32, 32, 31.5), WHITE)])
     s["UI_Glow.png"] = paint((64, 64), [(circle(32, 32, 32), radial(32, 32, 32, (1, 1, 1, 0.9), (1, 1, 1, 0)))])
     s["UI_Fade.png"] = paint((8, 64), [(lambda x, y: True, vgrad((0, 0, 0, 0), (0, 0, 0, 0.55), 0, 64))])

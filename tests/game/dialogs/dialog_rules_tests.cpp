@@ -89,12 +89,14 @@ TEST(ChallengeRules, SlotViewCapsProgressAndOffersTheClaimOnce) {
   }
 }
 
-TEST(UnlockRules, ModelIsThePagesFirstPaint) {
+TEST(UnlockRules, ModelIsTheAnnouncedCarsOwnPaint) {
+  // Distance cars sit anywhere on their page (10004 is page 1's fourth); the login gifts open theirs.
   struct Case {
     int car;
     const char* model;
-  } cases[] = {{10001, "Color1_1"}, {10005, "Color1_1"}, {10006, "Color2_1"}, {10086, "Color18_1"},
-               {10091, "Color19_1"}, {10096, "Color20_1"}, {10100, "Color20_1"}};
+  } cases[] = {{10001, "Color1_1"}, {10004, "Color1_4"}, {10005, "Color1_5"}, {10006, "Color2_1"},
+               {10013, "Color3_3"}, {10086, "Color18_1"}, {10091, "Color19_1"}, {10096, "Color20_1"},
+               {10100, "Color20_5"}};
   for (const auto& c : cases) EXPECT_EQ(UnlockCarDialogFrom::ModelNameOf(c.car), c.model) << c.car;
 }
 

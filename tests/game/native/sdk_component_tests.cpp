@@ -186,7 +186,7 @@ TEST_F(SDKComponentTest, AnActionMayRequestItsOwnPlacementAgain) {
   EXPECT_EQ(ran, (Strings{"a text the first action owns", "second"}));
 }
 
-TEST_F(SDKComponentTest, AnswerForAnOwnerThatIsGoneIsIgnored) {
+TEST_F(SDKComponentTest, AnswerForAnOwnerThatIsGonePaysNothingButTheVideoIsReported) {
   native->SetVideoReply(Reply::Never);
   LogCapture log;
   int paid = 0;
@@ -197,7 +197,8 @@ TEST_F(SDKComponentTest, AnswerForAnOwnerThatIsGoneIsIgnored) {
   Answer("onVideoAdReward", "1#0#v_5");
   Answer("onVideoAdReward", "0#0#v_5");
   EXPECT_EQ(paid, 0);
-  EXPECT_TRUE(native->Calls().empty());
+  // The watched video still counts; a failure with nobody to tell stays silent.
+  EXPECT_EQ(native->EventTexts(), Strings{"onEvent(20001, \"v_5\")"});
   EXPECT_TRUE(log.Contains("gone"));
   EXPECT_FALSE(sdk->HasCallBack("AD_success_v_5"));
   // While the owner lives, its actions run as any other.
@@ -242,8 +243,6 @@ TEST_F(SDKComponentTest, MalformedVideoAnswersAreLoggedAndIgnored) {
       "1 1#0#v_1",     // two numbers
       "99999999999#0#v_1",  // beyond 32 bits
       "1#0#",          // no placement
-      "1#0#v_99",      // unknown placement
-      "1#0#V_1",       // placements are exact
   };
   for (const char* message : bad) {
     LogCapture log;
@@ -255,6 +254,29 @@ TEST_F(SDKComponentTest, MalformedVideoAnswersAreLoggedAndIgnored) {
   // Blanks and signs around the numbers are fine, as the native side's parser accepts them.
   Answer("onVideoAdReward", " +1 #-7#v_5");
   EXPECT_EQ(ran, 1);
+}
+
+TEST_F(SDKComponentTest, UnknownPlacementPaysNothingButAWatchedVideoIsReported) {
+  native->SetVideoReply(Reply::Never);
+  int ran = 0;
+  sdk->ShowAD(4, "v_1", [&] { ++ran; }, [&] { ++ran; });
+  native->ClearCalls();
+  struct Case {
+    const char* message;
+    Strings events;
+  } cases[] = {
+      {"1#0#v_99", {"onEvent(20001, \"v_99\")"}},
+      {"1#0#V_1", {"onEvent(20001, \"V_1\")"}},  // placements are exact
+      {"0#0#v_99", {}},                           // a failure is reported only to a failure action
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    native->ClearCalls();
+    Answer("onVideoAdReward", c.message);
+    EXPECT_TRUE(log.Contains("unknown placement")) << c.message;
+    EXPECT_EQ(native->EventTexts(), c.events) << c.message;
+  }
+  EXPECT_EQ(ran, 0);
 }
 
 TEST_F(SDKComponentTest, UnknownMethodIsLoggedAndIgnored) {
