@@ -728,9 +728,9 @@ void GameBase::OnUserUpSpeed(engine::Component*, const framework::GameEventArgs&
 
 void GameBase::OnEventProp(engine::Component* sender, const framework::GameEventArgs& e) {
   const auto* ne = dynamic_cast<const PropEventArgs*>(&e);
+  // Contacts count until the run is shut down, also those after its end (the car rolling on into
+  // a pickup while the road sign and the reward are up).
   if (!ne || !ne->propData() || !myCar) return;
-  // A contact reported after the run ended (the car rolling through a pickup at rest) changes nothing.
-  if (dialogShowed && m_EndShown) return;
   auto* prop = dynamic_cast<Prop*>(sender);
   engine::GameObject* propObject = prop ? prop->GetGameObject() : (sender ? sender->GetGameObject() : nullptr);
   Vector3 propPosition = propObject ? propObject->GetTransform().Position() : myCar->GetTransform().Position();
