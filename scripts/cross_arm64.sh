@@ -42,8 +42,10 @@ file build-arm64/quellar | sed 's/,.*BuildID.*//'
 
 export SDL_AUDIODRIVER=dummy
 if [ "$run_tests" -eq 1 ]; then
-  # The window screenshot test needs a display and a GPU driver of the arm64 side: left out.
-  ctest --test-dir build-arm64 -LE "gpu|fuzz" -j"$(nproc)" --timeout 900 --output-on-failure
+  # Left out: the window screenshot test (it needs a display and the arm64 side's GPU driver) and the
+  # kill test of the settings store, which starts a second arm64 program itself: without binfmt_misc
+  # the kernel can not run it, only qemu can.
+  ctest --test-dir build-arm64 -LE "gpu|fuzz" -E "SettingCrashSafety" -j"$(nproc)" --timeout 900 --output-on-failure
 fi
 
 # One seeded bot session on both: the printed lines must be the same.

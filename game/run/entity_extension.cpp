@@ -59,6 +59,9 @@ Entity* EntityExtension::GetGameEntity(framework::EntityComponent* entityCompone
 
 Entity* AsCar(const framework::ShowEntitySuccessEventArgs& e) {
   if (e.EntityLogicTypeName() != EntityExtension::CarLogicName || !e.GetEntity()) return nullptr;
+  // The news is queued: a car hidden again in the meantime (a second choice) is gone.
+  auto* entities = GameEntry::Entity();
+  if (!entities || !entities->HasEntity(e.EntityId())) return nullptr;
   return dynamic_cast<Entity*>(e.GetEntity()->Logic());
 }
 

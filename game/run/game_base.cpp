@@ -1,6 +1,7 @@
 #include "game/run/game_base.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -435,6 +436,8 @@ void GameBase::Initialize(float angle, Entity* car) {
   }
   vehicleController = myCar->VehicleController();
   cachedRigidbody = myCar->CachedRigidbody();
+  // Whatever the level preloads, the road past the start loads while the car is held.
+  LoadGroundAhead(myCar->GetTransform().Position().z);
   if (m_Lifeline) m_Lifeline->owner = nullptr;
   m_Lifeline = myCar->GetGameObject()->GetComponent<CarLifeline>();
   if (!m_Lifeline) m_Lifeline = myCar->GetGameObject()->AddComponent<CarLifeline>();
@@ -725,9 +728,9 @@ void GameBase::OnUserUpSpeed(engine::Component*, const framework::GameEventArgs&
 
 void GameBase::OnEventProp(engine::Component* sender, const framework::GameEventArgs& e) {
   const auto* ne = dynamic_cast<const PropEventArgs*>(&e);
+  // Contacts count until the run is shut down, also those after its end (the car rolling on into
+  // a pickup while the road sign and the reward are up).
   if (!ne || !ne->propData() || !myCar) return;
-  // A contact reported after the run ended (the car rolling through a pickup at rest) changes nothing.
-  if (dialogShowed && m_EndShown) return;
   auto* prop = dynamic_cast<Prop*>(sender);
   engine::GameObject* propObject = prop ? prop->GetGameObject() : (sender ? sender->GetGameObject() : nullptr);
   Vector3 propPosition = propObject ? propObject->GetTransform().Position() : myCar->GetTransform().Position();
@@ -963,23 +966,36 @@ void GameBase::StreamGround(const Vector3& P) {
   }
   if (!nowXIndexSetting) StartRoutine(NowXindexSet(), true);
 
+  // Segments load on demand on the first lap; asking for the next one too keeps the road ahead of
+  // the car loaded before the camera reaches its end.
+  LoadGroundAhead(P.z);
+}
+
+std::array<int, 2> GameBase::GroundScenesAhead(float z, int loopMapSize) {
+  if (loopMapSize <= 0) return {0, 0};
+  // Before the first segment (the start stretch, or a car rolled back) the first one is next.
+  int b = z > 0.0f ? static_cast<int>(std::min(z / TileSize, 2.0e9f)) : 0;
+  int under = PositiveMod(b, loopMapSize);
+  return {under + 1, (under + 1) % loopMapSize + 1};
+}
+
+void GameBase::LoadGroundAhead(float z) {
   auto& list = groundList();
   int m = static_cast<int>(list.size());
   auto* scenes = GameEntry::Scene();
-  if (m <= 0 || !scenes) return;
-  int A = static_cast<int>(std::trunc((P.z - 300.0f) / TileSize));
-  int B = PositiveMod(static_cast<int>(std::trunc(P.z / TileSize)), m);
-  if (!list[static_cast<size_t>(B)]) {
-    int k = PositiveMod(A + 1, m) + 1;
+  engine::World* w = W();
+  if (m <= 0 || !scenes || !w) return;
+  for (int k : GroundScenesAhead(z, m)) {
+    size_t i = static_cast<size_t>(k - 1);
+    if (list[i]) continue;
     std::string asset = GroundSceneAsset(k);
-    if (!SceneLoadedOrLoading(scenes, asset)) {
+    if (scenes->SceneIsLoaded(asset)) {
+      // Loaded without its success reaching the main procedure: register it here.
+      if (engine::GameObject* g = w->Find("Ground" + std::to_string(k))) list[i] = g;
+    } else if (!scenes->SceneIsLoading(asset)) {
       scenes->LoadScene(asset, m, std::any(k));
-      return;
     }
   }
-  int j = PositiveMod(A + 1, m);
-  if (!list[static_cast<size_t>(j)] && scenes->SceneIsLoaded(GroundSceneAsset(j + 1)))
-    if (engine::GameObject* g = W()->Find("Ground" + std::to_string(j + 1))) list[static_cast<size_t>(j)] = g;
 }
 
 engine::Routine GameBase::NowXindexSet() {

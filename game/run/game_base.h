@@ -2,6 +2,7 @@
 // The run controller: sets a run up, advances it every frame, reacts to props, steering and
 // animation events, and tears the run down. SurvivalGame is the only concrete kind.
 #include <any>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,9 @@ class GameBase {
   static engine::Vector4 OilGaugeColor(float r);
   /// The nearest tile column of x, halves away from zero.
   static int LateralIndex(float x);
+  /// The ground scenes (numbers 1..loopMapSize) the road at z needs: the segment counted as under
+  /// the car (the one it is on or about to reach) and the one after it.
+  static std::array<int, 2> GroundScenesAhead(float z, int loopMapSize);
   /// A distance milestone is shown when the thousands grow by exactly one in a frame.
   static bool MilestoneReached(int distance, float oldZ);
   /// A boost's push for the car's forward direction.
@@ -169,6 +173,9 @@ class GameBase {
   static std::optional<int> PlaySound(int soundId);
   static void SaveSettings();
   void StreamGround(const engine::Vector3& P);
+  /// Asks for the scenes of GroundScenesAhead(z) that are neither loaded nor loading, and registers
+  /// those that loaded.
+  void LoadGroundAhead(float z);
   void ResetGround();
   void StartRoutine(engine::Routine routine, bool isMapRoutine = false);
   /// Works out the run's money and opens the reward dialog, once per run.

@@ -116,6 +116,7 @@ void ProcedureReady::DrawDailyTasks() {
 }
 
 void ProcedureReady::PlaceCar() {
+  myCar = nullptr;  // the car shown before, if any, was hidden by a run or by ChangeCar
   int carId = Settings().GetInt(S::UserCarId, S::UserCarIdDefault);
   const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
   const DRCar* row = cars ? cars->GetDataRow(carId) : nullptr;
@@ -134,7 +135,17 @@ void ProcedureReady::PlaceCar() {
   }
   auto data = std::make_shared<CarData>(EntityExtension::GenerateSerialId(GameEntry::Entity()), carId, copy);
   data->SetPosition(GameEntry::Config()->DefCarPosition());
+  m_PlacedCarEntityId = data->Id();
+  m_PlacedCarTypeId = carId;
   EntityExtension::ShowCar(GameEntry::Entity(), data);
+}
+
+bool ProcedureReady::CarOnItsWay() const {
+  auto* entities = GameEntry::Entity();
+  if (!entities || m_PlacedCarEntityId == 0) return false;
+  if (entities->IsLoadingEntity(m_PlacedCarEntityId)) return true;
+  bool known = myCar && myCar->GetEntity() && myCar->GetEntity()->Id() == m_PlacedCarEntityId;
+  return entities->HasEntity(m_PlacedCarEntityId) && !known;
 }
 
 void ProcedureReady::OnAnimationFrameEvnet(engine::Component*, const framework::GameEventArgs& e) {
@@ -280,6 +291,9 @@ void ProcedureReady::StartGame(float /*ignored*/) {
 void ProcedureReady::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
   framework::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
   if (!startMain) return;
+  // A car chosen just before the press is still on its way: the run waits for it, so that it
+  // drives the car the player sees.
+  if (CarOnItsWay()) return;
   procedureOwner.SetData<float>(Constant::ProcedureData::ChooseZXAngle, chooseZXAngle);
   ChangeState<ProcedureMain>(procedureOwner);
 }
@@ -291,11 +305,14 @@ void ProcedureReady::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
 }
 
 void ProcedureReady::ChangeCar() {
-  if (!myCar || !myCar->Available()) return;
+  // The car placed last counts as shown from the moment it is asked for, so that a second choice
+  // made while the first is still loading replaces it. A car hidden by a run is no longer shown.
+  auto* entities = GameEntry::Entity();
+  if (!entities || m_PlacedCarEntityId == 0) return;
+  if (!entities->IsLoadingEntity(m_PlacedCarEntityId) && !entities->HasEntity(m_PlacedCarEntityId)) return;
   int chosen = Settings().GetInt(S::UserCarId, S::UserCarIdDefault);
-  if (myCar->GetEntityData() && myCar->GetEntityData()->TypeId() == chosen) return;
-  EntityExtension::HideEntity(GameEntry::Entity(), myCar);
-  myCar = nullptr;
+  if (m_PlacedCarTypeId == chosen) return;
+  entities->HideEntity(m_PlacedCarEntityId);
   PlaceCar();
 }
 

@@ -34,6 +34,8 @@ class ProcedureReady : public ProcedureBase {
 
  private:
   void PlaceCar();
+  /// The car placed last is still loading, or shown without its news having reached the procedures.
+  bool CarOnItsWay() const;
   engine::Routine NotificationSequence();
   void SetCameraAnimatorEnabled(bool enabled);
   void PlayCameraState(const char* state);
@@ -49,6 +51,9 @@ class ProcedureReady : public ProcedureBase {
   Quellar::MenuForm* m_MenuForm = nullptr;
   float chooseZXAngle = 0.0f;
   Entity* myCar = nullptr;  // the car entity's logic
+  // The car placed last (shown or still loading): its entity serial id and car id.
+  int m_PlacedCarEntityId = 0;
+  int m_PlacedCarTypeId = 0;
   int guideDialogId = -1000;
   int soundId = 0;
   bool hasSoundId = false;

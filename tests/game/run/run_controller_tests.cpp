@@ -276,6 +276,40 @@ TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
   }
 }
 
+TEST_F(PropEffectTest, APropTouchedAfterTheEndAndBeforeShutdownStillCounts) {
+  struct Case {
+    int type;
+    int money;
+    int diamonds;
+  } cases[] = {{3, 500, 0}, {101, 50, 0}, {30000, 0, 1}};
+  Road(2);
+  for (bool rewardTaken : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.type * 10 + (rewardTaken ? 1 : 0));
+      Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
+      Start(car);
+      game.SkipLaunchForTests();
+      game.SetOilTimeForTests(0, 10);
+      RunFrames(150);  // at rest: the road sign is up
+      ASSERT_TRUE(game.DialogShowed());
+      if (rewardTaken) {
+        game.OnGameOver(nullptr, Quellar::GameOverEventArgs());
+        ASSERT_TRUE(game.GameOver());
+      }
+      setting->SetInt("GameMoney", 1000);
+      setting->SetInt("GameDiamond", 3);
+      Quellar::Prop* p = MakeProp(c.type, Vector3(0, 1, 305));
+      Touch(p);
+      EXPECT_EQ(Money() - 1000, c.money);
+      EXPECT_EQ(setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
+      game.Shutdown();
+      world.Destroy(car->GetGameObject());
+      world.Destroy(p->GetGameObject());
+      world.Step(1.0 / 60.0);
+    }
+  }
+}
+
 TEST_F(PropEffectTest, PadsWithinHalfASecondCountOnceAndAPadPushesForward) {
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));

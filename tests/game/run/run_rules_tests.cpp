@@ -80,6 +80,26 @@ TEST(RunRules, LateralIndexIsTheNearestColumnWithHalvesAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(GameBase::LateralIndex(c.x), c.X) << c.x;
 }
 
+TEST(RunRules, TheRoadAsksForTheSegmentUnderTheCarAndTheNextFromTheStartOn) {
+  struct Case {
+    float z;
+    int m;
+    int under;
+    int next;
+  } cases[] = {
+      {70, 8, 1, 2} /* the start stretch: segment 1 (z 250-750) comes next */,
+      {0, 8, 1, 2},     {299, 8, 1, 2},  {499.9f, 8, 1, 2}, {500, 8, 2, 3},    {1250, 8, 3, 4},
+      {3600, 8, 8, 1} /* the last segment, then round again */,   {4000, 8, 1, 2},  {-120, 8, 1, 2},
+      {-2600, 8, 1, 2}, {700, 1, 1, 1},  {1e12f, 8, 1, 2} /* far out: no overflow */,
+  };
+  for (const Case& c : cases) {
+    auto k = GameBase::GroundScenesAhead(c.z, c.m);
+    EXPECT_EQ(k[0], c.under) << c.z;
+    EXPECT_EQ(k[1], c.next) << c.z;
+  }
+  EXPECT_EQ(GameBase::GroundScenesAhead(std::nanf(""), 8)[0], 1);
+}
+
 TEST(RunRules, AMilestoneIsShownWhenTheThousandsGrowByExactlyOne) {
   struct Case {
     int d;

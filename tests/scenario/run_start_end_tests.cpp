@@ -1,0 +1,150 @@
+// The edges of a run through the real game: the car the run starts with after quick changes of car
+// on the ready screen, and a prop the car touches after the run has ended.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "framework/entity/entity_component.h"
+#include "framework/procedure/procedure_component.h"
+#include "framework/setting/setting_component.h"
+#include "game/run/autoplay_bot.h"
+#include "game/run/car.h"
+#include "game/run/entity_data.h"
+#include "game/run/game_base.h"
+#include "game/run/prop.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
+#include "game/shell/procedures/procedure_main.h"
+#include "game/shell/procedures/procedure_ready.h"
+#include "game/ui/menu_form.h"
+#include "tests/scenario/harness.h"
+
+using namespace Quellar;
+using Quellar::testing::Scenario;
+using Keys = Quellar::Constant::Setting;
+
+namespace {
+
+ProcedureReady* Ready() {
+  auto* p = GameEntry::Procedure();
+  return p ? dynamic_cast<ProcedureReady*>(p->CurrentProcedure()) : nullptr;
+}
+
+GameBase* CurrentRun() {
+  auto* p = GameEntry::Procedure();
+  auto* main = p ? dynamic_cast<ProcedureMain*>(p->CurrentProcedure()) : nullptr;
+  return main ? main->CurrentGame() : nullptr;
+}
+
+int TypeIdOf(const Entity* car) { return car && car->GetEntityData() ? car->GetEntityData()->TypeId() : 0; }
+
+/// The car ids of every car standing in the world.
+std::vector<int> CarsInTheWorld(engine::World& world) {
+  std::vector<int> ids;
+  for (Car* car : world.FindObjectsOfType<Car>()) ids.push_back(TypeIdOf(car));
+  return ids;
+}
+
+/// The player picks a car, as the garage does: the saved choice, then the main form's notice.
+void Choose(int carId) {
+  GameEntry::Setting()->SetInt(Keys::UserCarId, carId);
+  Ready()->GetMenuForm()->OnChangeCar();
+}
+
+class ReadyScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(s.RunUntil([] { return Ready() && Ready()->CanStart() && Ready()->GetMenuForm(); }, 40.0))
+        << s.CurrentProcedureName();
+    ASSERT_TRUE(s.RunUntil([] { return TypeIdOf(Ready()->MyCar()) == Keys::UserCarIdDefault; }, 3.0));
+  }
+  Scenario s;
+};
+
+TEST_F(ReadyScreen, QuickChangesOfCarEndWithTheChosenCarShownAndOnlyIt) {
+  // Frames between the two choices: none, while the first is loading, after it is shown.
+  struct Case {
+    int first;
+    int second;
+    int framesBetween;
+  } cases[] = {{10002, 10003, 0}, {10004, 10005, 1}, {10006, 10007, 2}, {10008, 10009, 30}, {10010, 10010, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second * 100 + c.framesBetween);
+    Choose(c.first);
+    s.Frames(c.framesBetween);
+    Choose(c.second);
+    ASSERT_TRUE(s.RunUntil([&] { return TypeIdOf(Ready()->MyCar()) == c.second; }, 3.0))
+        << "shown: " << TypeIdOf(Ready()->MyCar());
+    s.Frames(10);
+    EXPECT_EQ(TypeIdOf(Ready()->MyCar()), c.second);
+    EXPECT_TRUE(Ready()->MyCar()->Available());
+    EXPECT_EQ(CarsInTheWorld(s.World()), std::vector<int>{c.second});
+  }
+  EXPECT_TRUE(s.Errors().empty()) << s.Errors().front();
+}
+
+TEST_F(ReadyScreen, AStartPressedInTheFrameOfAChangeDrivesTheCarThePlayerSees) {
+  Choose(10002);
+  Choose(10003);
+  Ready()->StartGame(0);
+  ASSERT_TRUE(s.RunUntil([] { return CurrentRun() != nullptr; }, 3.0)) << s.CurrentProcedureName();
+  Car* driven = CurrentRun()->MyCar();
+  ASSERT_NE(driven, nullptr);
+  EXPECT_EQ(TypeIdOf(driven), 10003);
+  EXPECT_TRUE(driven->Available());
+  EXPECT_TRUE(driven->GetGameObject()->ActiveInHierarchy());
+  EXPECT_EQ(CarsInTheWorld(s.World()), std::vector<int>{10003});
+  // It is released and launched like any car.
+  ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->AddedForce(); }, 5.0));
+  EXPECT_GT(driven->GetTransform().Position().z, GameBase::KickZ);
+  EXPECT_TRUE(s.Errors().empty()) << s.Errors().front();
+}
+
+TEST_F(ReadyScreen, AChangeOfCarWithNoCarShownDoesNothing) {
+  // As a run's shut-down leaves it: the car hidden, nothing placed yet.
+  Entity* shown = Ready()->MyCar();
+  ASSERT_NE(shown, nullptr);
+  GameEntry::Entity()->HideEntity(shown);
+  s.Frames(2);
+  Choose(10004);
+  s.Frames(30);
+  EXPECT_TRUE(CarsInTheWorld(s.World()).empty());
+  EXPECT_TRUE(GameEntry::Entity()->GetAllLoadingEntityIds().empty());
+}
+
+// The run has ended (the road sign is up) and the reward is still to be taken when the car touches
+// a coin: the coin pays as during the run.
+TEST(RunEnd, ACoinTouchedAfterTheRunEndedAndBeforeShutdownPays) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  AutoplayBot::Options options;
+  options.maxRuns = 1;
+  options.readSeconds = 20.0f;  // the reward stays up
+  options.report = false;
+  AutoplayBot::Install(s.App(), options);
+  ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->AddedForce() && CurrentRun()->DialogShowed(); },
+                         90.0))
+      << s.CurrentProcedureName();
+  GameBase* run = CurrentRun();
+  Prop* coin = nullptr;
+  for (engine::GameObject* g : s.World().FindGameObjectsWithTag("MapObject")) {
+    auto* p = g->GetComponent<Prop>();
+    if (p && p->GetPropData() && p->GetPropData()->TypeId() == 3 && g->ActiveInHierarchy()) {
+      coin = p;
+      break;
+    }
+  }
+  ASSERT_NE(coin, nullptr) << "the shipped ground has coins";
+  int before = s.SettingInt(Keys::GameMoney);
+  coin->GetTransform().SetPosition(run->MyCar()->GetTransform().Position() + engine::Vector3(0, 0.5f, 0));
+  bool paid = s.RunUntil([&] { return s.SettingInt(Keys::GameMoney) != before; }, 2.0);
+  ASSERT_TRUE(paid) << "the coin was " << (coin->Collided() ? "touched" : "never touched");
+  EXPECT_EQ(s.SettingInt(Keys::GameMoney), before + 500);
+  EXPECT_TRUE(CurrentRun() == run && run->DialogShowed() && !run->GameOver()) << "still before the reward";
+}
+
+}  // namespace
