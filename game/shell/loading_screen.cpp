@@ -5,6 +5,7 @@
 #include "engine/scene/component_registry.h"
 #include "engine/ui/text.h"
 #include "framework/procedure/procedure_component.h"
+#include "game/native/sdk_component.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_ready.h"
 
@@ -42,6 +43,8 @@ void LoadingScreen::Update() {
 
 void LoadingScreen::ShowProblem(const std::string& message) {
   m_Problem = message;
+  // Loading has stopped: the native launch logo would otherwise cover this message.
+  if (auto* sdk = GameEntry::SDK()) sdk->HideLogo();
   engine::GameObject* label = GetGameObject()->FindDescendant("LoadingText");
   if (!label) return;
   if (auto* text = label->GetComponent<engine::Text>()) {

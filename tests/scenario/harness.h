@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/native/desktop_native_service.h"
 #include "game/native/scripted_native_service.h"
 #include "game/shell/game_app.h"
 
@@ -26,6 +27,9 @@ struct ScenarioOptions {
   std::string contentDir;  ///< empty: the game's content
   /// Use the desktop native service (analytics.jsonl in the save folder) instead of the scripted one.
   bool desktopNative = false;
+  /// With desktopNative: the service acts as in a window, building its logo and video overlay in the
+  /// world (nothing is drawn headless). Reach it through Desktop().
+  bool desktopOverlay = false;
 };
 
 class Scenario {
@@ -44,6 +48,8 @@ class Scenario {
   GameApp& App() { return *m_App; }
   engine::World& World() { return m_App->World(); }
   ScriptedNativeService& Native() { return *m_Native; }
+  /// The desktop service of a desktopOverlay scenario (null otherwise).
+  DesktopNativeService* Desktop() { return m_Desktop.get(); }
   const std::string& SaveDir() const { return m_SaveDir; }
 
   /// Runs frames of 1/60 s until `seconds` of clock time have passed.
@@ -85,6 +91,7 @@ class Scenario {
   std::string m_SaveDir;
   bool m_OwnsSaveDir = false;
   std::shared_ptr<ScriptedNativeService> m_Native;
+  std::shared_ptr<DesktopNativeService> m_Desktop;
   std::unique_ptr<GameApp> m_App;
   std::vector<std::string> m_Log;
   std::vector<std::string> m_ErrorLines;
