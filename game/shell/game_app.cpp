@@ -7,14 +7,12 @@
 
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
-#include "engine/debug/debug_console.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/culling_system.h"
 #include "engine/platform/window_backend.h"
 #include "engine/ui/ui_module.h"
 #include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
-#include "framework/debugger/debugger_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/native/desktop_native_service.h"
@@ -28,7 +26,6 @@ using engine::Log;
 GameApp::GameApp(GameOptions options) : m_Options(std::move(options)) {}
 
 GameApp::~GameApp() {
-  if (m_DebugWindow) engine::DebugConsole::RemoveWindow(m_DebugWindow);
   m_World.reset();
   GameEntry::ResetForNewWorld();
   framework::ServiceRegistry::Instance().Clear();
@@ -94,10 +91,6 @@ bool GameApp::Boot() {
       return false;
     }
     if (!m_Options.screenshot.empty()) m_Window->RequestScreenshot(m_Options.screenshot, m_Options.frames);
-    // F1: every window registered with the framework's debugger, one tab each.
-    m_DebugWindow = engine::DebugConsole::AddWindow("Debugger", [] {
-      if (auto* debugger = GameEntry::Debugger()) debugger->DrawAll(&engine::DebugConsole::DrawTab, true);
-    }, true);
     if (auto audio = engine::SdlAudioBackend::Open()) m_World->AddSystem(std::move(audio));
     else Log::Warning("No sound device: the game runs silent.");
   }

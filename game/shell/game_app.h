@@ -60,7 +60,6 @@ class GameApp {
   GameOptions m_Options;
   std::unique_ptr<engine::World> m_World;
   engine::WindowBackend* m_Window = nullptr;  // owned by the world
-  int m_DebugWindow = 0;
   std::function<void(GameApp&)> m_BeforeFrame;
   int64_t m_FramesRun = 0;
 };
