@@ -45,6 +45,23 @@ std::string GameApp::DefaultContentDir() {
 #endif
 }
 
+namespace {
+// The game's own font; without it a font of the system, so that a loading error can still be read.
+std::string WindowFont(const std::string& contentDir) {
+  const std::string own = contentDir + "/Assets/GameMain/Localization/English/Fonts/MainFont.ttf";
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  for (const char* system : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"})
+    if (std::filesystem::exists(system, ec)) {
+      Log::Warning("The game's font '{0}' is missing; the window uses '{1}'.", own, system);
+      return system;
+    }
+  return own;
+}
+}  // namespace
+
 bool GameApp::Boot() {
   if (!m_Options.logFile.empty()) Log::SetFile(m_Options.logFile);
   if (m_Options.saveDir.empty()) m_Options.saveDir = DefaultSaveDir();
@@ -84,7 +101,7 @@ bool GameApp::Boot() {
     wo.width = m_Options.windowWidth;
     wo.height = m_Options.windowHeight;
     wo.vsync = m_Options.screenshot.empty();
-    wo.defaultFont = m_Options.contentDir + "/Assets/GameMain/Localization/English/Fonts/MainFont.ttf";
+    wo.defaultFont = WindowFont(m_Options.contentDir);
     m_Window = engine::WindowBackend::Create(*m_World, wo);
     if (!m_Window) {
       Log::Error("Can not open the game window (no display?). Run with --headless to play without one.");
