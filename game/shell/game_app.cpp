@@ -85,7 +85,8 @@ bool GameApp::Boot() {
   uint64_t seed = m_Options.seed;
   if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::unique_ptr<engine::Clock> clock;
-  if (m_Options.headless) clock = std::make_unique<engine::TestClock>();
+  // Headless runs and screenshots step fixed frames: frame N is the same picture on any machine.
+  if (FixedFrames()) clock = std::make_unique<engine::TestClock>();
   else clock = std::make_unique<engine::SteadyClock>();
 
   GameEntry::ResetForNewWorld();
@@ -125,7 +126,7 @@ bool GameApp::Boot() {
 bool GameApp::Frame() {
   if (!m_World || m_World->QuitRequested()) return false;
   if (m_BeforeFrame) m_BeforeFrame(*this);
-  if (m_Options.headless) m_World->Step(m_Options.frameSeconds);
+  if (FixedFrames()) m_World->Step(m_Options.frameSeconds);
   else m_World->Frame();
   ++m_FramesRun;
   return !m_World->QuitRequested();
