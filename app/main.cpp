@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/device.h"
 #include "engine/core/log.h"
+#include "engine/debug/debug_console.h"
+#include "framework/base/service_registry.h"
+#include "framework/setting/setting_component.h"
 #include "game/run/autoplay_bot.h"
+#include "game/shell/constant.h"
 #include "game/shell/game_app.h"
 
 namespace {
@@ -22,6 +27,8 @@ void PrintHelp() {
       "  --window WxH        window size (default 720x1280)\n"
       "  --autoplay          let the bot play (headless default of ./play)\n"
       "  --runs N            with --autoplay: stop after N runs (headless default 3)\n"
+      "  --console           open the debug console (F1) at start\n"
+      "  --quality N         set and keep the quality level, 0 (Fastest) to 5 (Fantastic)\n"
       "  --help              this text\n",
       Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str());
 }
@@ -37,6 +44,8 @@ bool ParseInt(const char* text, long long& out) {
 int main(int argc, char** argv) {
   Quellar::GameOptions options;
   int runs = -1;
+  int quality = -1;
+  bool console = false;
   options.headless = false;
   options.saveDir = Quellar::GameApp::DefaultSaveDir();
   options.contentDir = Quellar::GameApp::DefaultContentDir();
@@ -60,6 +69,15 @@ int main(int argc, char** argv) {
     } else if (a == "--runs") {
       if (!ParseInt(value("--runs"), n) || n < 1) { std::fprintf(stderr, "quellar: bad --runs\n"); return 2; }
       runs = static_cast<int>(n);
+    } else if (a == "--console") {
+      console = true;
+    } else if (a == "--quality") {
+      const int last = static_cast<int>(engine::QualitySettings::Names().size()) - 1;
+      if (!ParseInt(value("--quality"), n) || n < 0 || n > last) {
+        std::fprintf(stderr, "quellar: bad --quality, expected 0 to %d\n", last);
+        return 2;
+      }
+      quality = static_cast<int>(n);
     } else if (a == "--frames") {
       if (!ParseInt(value("--frames"), n) || n < 0) { std::fprintf(stderr, "quellar: bad --frames\n"); return 2; }
       options.frames = static_cast<int>(n);
@@ -99,6 +117,14 @@ int main(int argc, char** argv) {
   if (!app.Boot()) {
     engine::Log::Error("The game could not start.");
     return 1;
+  }
+  if (console) engine::DebugConsole::SetOpen(true);
+  if (quality >= 0) {
+    // Saved before the first frame, so the launch applies it as a level the player chose.
+    if (auto* setting = framework::ServiceRegistry::Instance().Get<framework::SettingComponent>()) {
+      setting->SetInt(Quellar::Constant::Setting::QualityLevel, quality);
+      setting->Save();
+    }
   }
   int rc = 0;
   if (options.autoplay) {

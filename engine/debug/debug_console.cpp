@@ -117,7 +117,7 @@ void DebugConsole::Draw() {
   // Copy: a window's draw may add or remove windows.
   std::vector<Entry> copy = windows;
   for (auto& e : copy) {
-    ImGui::SetNextWindowSize(ImVec2(360, 240), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(580, 360), ImGuiCond_FirstUseEver);
     if (ImGui::Begin(e.title.c_str())) {
       bool bar = e.tabs && ImGui::BeginTabBar("tabs");
       g_InTabBar = bar;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/debug/debug_console.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
@@ -34,6 +35,7 @@ void DebuggerComponent::Call(const std::string& path, const char* what, const st
 }
 
 void DebuggerComponent::SetActiveWindow(bool active) {
+  if (m_ConsoleWindow) engine::DebugConsole::SetOpen(active);
   if (m_ActiveWindow == active) return;
   m_ActiveWindow = active;
   if (Entry* e = Find(m_Selected)) {
@@ -123,11 +125,32 @@ void DebuggerComponent::DrawAll(const WindowFrame& frame, bool allWindows) {
   }
 }
 
+void DebuggerComponent::DrawConsoleTabs() {
+  DrawAll(
+      [this](const std::string& path, const std::function<void()>& draw) {
+        // The tab's contents are drawn only while it is the tab picked in the console.
+        engine::DebugConsole::DrawTab(path, [this, &path, &draw] {
+          SelectDebuggerWindow(path);
+          draw();
+        });
+      },
+      true);
+}
+
 void DebuggerComponent::Deserialize(const nlohmann::json& data) {
   if (data.contains("activeWindow")) SetActiveWindow(engine::json::Bool(data, "activeWindow", m_ActiveWindow));
 }
 
+void DebuggerComponent::Awake() {
+  ServiceComponent::Awake();
+  m_ConsoleWindow = engine::DebugConsole::AddWindow(kConsoleTitle, [this] { DrawConsoleTabs(); }, true);
+  // "activeWindow" may have been read before the window existed.
+  if (m_ActiveWindow) engine::DebugConsole::SetOpen(true);
+}
+
 void DebuggerComponent::Update() {
+  if (m_ConsoleWindow && engine::DebugConsole::IsOpen() != m_ActiveWindow)
+    SetActiveWindow(engine::DebugConsole::IsOpen());
   if (!m_ActiveWindow) return;
   Entry* e = Find(m_Selected);
   if (!e) return;
@@ -137,6 +160,12 @@ void DebuggerComponent::Update() {
 }
 
 void DebuggerComponent::OnDestroy() {
+  if (m_ConsoleWindow) {
+    engine::DebugConsole::RemoveWindow(m_ConsoleWindow);
+    // The console belongs to the process, this service to one world: the next world starts closed.
+    if (m_ActiveWindow) engine::DebugConsole::SetOpen(false);
+  }
+  m_ConsoleWindow = 0;
   while (!m_Windows.empty()) {
     std::string path = m_Windows.back().path;
     UnregisterDebuggerWindow(path);

@@ -1,7 +1,8 @@
 #pragma once
 // The debug console: a registry of windows by path. Drawing belongs to a back-end (an immediate-mode
 // GUI), which calls DrawAll() inside its frame; this service keeps the windows, which one is shown,
-// and whether the console is open.
+// and whether the console is open. It puts one "Debugger" window into the engine's console, with a
+// tab per registered window, and is open exactly while that console is (F1 in a window).
 #include <any>
 #include <functional>
 #include <memory>
@@ -24,7 +25,11 @@ class DebuggerComponent : public ServiceComponent {
 
   /// Whether the console is open.
   bool ActiveWindow() const { return m_ActiveWindow; }
+  /// Opens or closes the engine's console with it.
   void SetActiveWindow(bool active);
+
+  /// Title of this service's window in the engine's console.
+  static constexpr const char* kConsoleTitle = "Debugger";
 
   /// Adds a window and calls its Initialize(args). False (logged) for an empty or taken path.
   bool RegisterDebuggerWindow(const std::string& path, std::unique_ptr<IDebuggerWindow> window,
@@ -47,6 +52,8 @@ class DebuggerComponent : public ServiceComponent {
 
   /// "activeWindow": open the console at start.
   void Deserialize(const nlohmann::json& data) override;
+  void Awake() override;
+  /// Follows the engine's console: opening it (F1) opens this one, closing it closes this one.
   void Update() override;
   void OnDestroy() override;
 
@@ -60,8 +67,12 @@ class DebuggerComponent : public ServiceComponent {
   void Call(const std::string& path, const char* what, const std::function<void()>& fn);
 
   std::vector<Entry> m_Windows;
+  /// Draws every window as a tab of the console window; the tab the user picks becomes the one shown.
+  void DrawConsoleTabs();
+
   std::string m_Selected;
   bool m_ActiveWindow = false;
+  int m_ConsoleWindow = 0;
 };
 
 }  // namespace framework

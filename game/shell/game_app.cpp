@@ -7,14 +7,12 @@
 
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
-#include "engine/debug/debug_console.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/culling_system.h"
 #include "engine/platform/window_backend.h"
 #include "engine/ui/ui_module.h"
 #include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
-#include "framework/debugger/debugger_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #ifdef __ANDROID__
@@ -34,7 +32,6 @@ using engine::Log;
 GameApp::GameApp(GameOptions options) : m_Options(std::move(options)) {}
 
 GameApp::~GameApp() {
-  if (m_DebugWindow) engine::DebugConsole::RemoveWindow(m_DebugWindow);
   m_World.reset();
   GameEntry::ResetForNewWorld();
   framework::ServiceRegistry::Instance().Clear();
@@ -57,6 +54,23 @@ std::string GameApp::DefaultContentDir() {
   return "content";
 #endif
 }
+
+namespace {
+// The game's own font; without it a font of the system, so that a loading error can still be read.
+std::string WindowFont(const std::string& contentDir) {
+  const std::string own = contentDir + "/Assets/GameMain/Localization/English/Fonts/MainFont.ttf";
+  std::error_code ec;
+  if (std::filesystem::exists(own, ec)) return own;
+  for (const char* system : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"})
+    if (std::filesystem::exists(system, ec)) {
+      Log::Warning("The game's font '{0}' is missing; the window uses '{1}'.", own, system);
+      return system;
+    }
+  return own;
+}
+}  // namespace
 
 bool GameApp::Boot() {
   if (!m_Options.logFile.empty()) Log::SetFile(m_Options.logFile);
@@ -85,7 +99,8 @@ bool GameApp::Boot() {
   uint64_t seed = m_Options.seed;
   if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::unique_ptr<engine::Clock> clock;
-  if (m_Options.headless) clock = std::make_unique<engine::TestClock>();
+  // Headless runs and screenshots step fixed frames: frame N is the same picture on any machine.
+  if (FixedFrames()) clock = std::make_unique<engine::TestClock>();
   else clock = std::make_unique<engine::SteadyClock>();
 
   GameEntry::ResetForNewWorld();
@@ -101,17 +116,13 @@ bool GameApp::Boot() {
     wo.width = m_Options.windowWidth;
     wo.height = m_Options.windowHeight;
     wo.vsync = m_Options.screenshot.empty();
-    wo.defaultFont = m_Options.contentDir + "/Assets/GameMain/Localization/English/Fonts/MainFont.ttf";
+    wo.defaultFont = WindowFont(m_Options.contentDir);
     m_Window = engine::WindowBackend::Create(*m_World, wo);
     if (!m_Window) {
       Log::Error("Can not open the game window (no display?). Run with --headless to play without one.");
       return false;
     }
     if (!m_Options.screenshot.empty()) m_Window->RequestScreenshot(m_Options.screenshot, m_Options.frames);
-    // F1: every window registered with the framework's debugger, one tab each.
-    m_DebugWindow = engine::DebugConsole::AddWindow("Debugger", [] {
-      if (auto* debugger = GameEntry::Debugger()) debugger->DrawAll(&engine::DebugConsole::DrawTab, true);
-    }, true);
     if (auto audio = engine::SdlAudioBackend::Open()) m_World->AddSystem(std::move(audio));
     else Log::Warning("No sound device: the game runs silent.");
   }
@@ -129,7 +140,7 @@ bool GameApp::Boot() {
 bool GameApp::Frame() {
   if (!m_World || m_World->QuitRequested()) return false;
   if (m_BeforeFrame) m_BeforeFrame(*this);
-  if (m_Options.headless) m_World->Step(m_Options.frameSeconds);
+  if (FixedFrames()) m_World->Step(m_Options.frameSeconds);
   else m_World->Frame();
   ++m_FramesRun;
   return !m_World->QuitRequested();

@@ -27,7 +27,7 @@ struct GameOptions {
   int windowWidth = 720;
   int windowHeight = 1280;
   uint64_t seed = 0;  ///< 0: seed from the clock
-  double frameSeconds = 1.0 / 60.0;  ///< headless frame length
+  double frameSeconds = 1.0 / 60.0;  ///< frame length headless and for screenshots
   std::string startScene = "Assets/GameMain/Scenes/Launcher.scene";
   /// The native service; null picks the desktop service.
   std::shared_ptr<NativeBridge> native;
@@ -47,6 +47,8 @@ class GameApp {
 
   engine::World& World() { return *m_World; }
   const GameOptions& Options() const { return m_Options; }
+  /// Frames of frameSeconds on the test clock instead of the wall clock (headless, or a screenshot).
+  bool FixedFrames() const { return m_Options.headless || !m_Options.screenshot.empty(); }
   /// The default save folder of the user: $XDG_DATA_HOME/quellar or ~/.local/share/quellar.
   static std::string DefaultSaveDir();
   static std::string DefaultContentDir();
@@ -60,7 +62,6 @@ class GameApp {
   GameOptions m_Options;
   std::unique_ptr<engine::World> m_World;
   engine::WindowBackend* m_Window = nullptr;  // owned by the world
-  int m_DebugWindow = 0;
   std::function<void(GameApp&)> m_BeforeFrame;
   int64_t m_FramesRun = 0;
 };

@@ -31,6 +31,7 @@
 #include "game/shell/change_language_debugger_window.h"
 #include "game/shell/constant.h"
 #include "game/shell/offline_earnings.h"
+#include "game/shell/quality_debugger_window.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/menu_form.h"
 #include "game/ui/ui_extension.h"
@@ -98,7 +99,10 @@ void GameEntry::InitBuiltinComponents() {
   s_UI = Lookup<framework::UIComponent>("UI");
   s_WebRequest = Lookup<framework::WebRequestComponent>("WebRequest");
   s_SDK = Lookup<SDKComponent>("SDK");
-  if (s_Debugger) s_Debugger->RegisterDebuggerWindow("GameDebug", std::make_unique<ChangeLanguageDebuggerWindow>());
+  if (s_Debugger) {
+    s_Debugger->RegisterDebuggerWindow("GameDebug", std::make_unique<ChangeLanguageDebuggerWindow>());
+    s_Debugger->RegisterDebuggerWindow("Quality", std::make_unique<QualityDebuggerWindow>());
+  }
   // The dictionary parser the localization service is given.
   if (s_Localization) s_Localization->SetLocalizationHelper(std::make_unique<XmlLocalizationHelper>());
 }

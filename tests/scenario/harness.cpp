@@ -50,6 +50,13 @@ bool Scenario::Boot() {
   o.saveDir = m_SaveDir;
   o.seed = m_Options.seed;
   if (!m_Options.desktopNative) o.native = m_Native;
+  m_Desktop.reset();
+  if (m_Options.desktopNative && m_Options.desktopOverlay) {
+    auto desktop = DesktopNativeService::OptionsForSaveFolder(m_SaveDir);
+    desktop.headless = false;
+    m_Desktop = std::make_shared<DesktopNativeService>(desktop);
+    o.native = m_Desktop;
+  }
   if (!m_Options.contentDir.empty()) o.contentDir = m_Options.contentDir;
   m_App = std::make_unique<GameApp>(o);
   return m_App->Boot();

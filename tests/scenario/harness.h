@@ -9,6 +9,7 @@
 
 #include "engine/core/date_clock.h"
 #include "engine/core/math.h"
+#include "game/native/desktop_native_service.h"
 #include "game/native/scripted_native_service.h"
 #include "game/shell/game_app.h"
 
@@ -29,6 +30,9 @@ struct ScenarioOptions {
   bool desktopNative = false;
   /// The local date-time the game's date clock is pinned to (it moves only through Clock()).
   engine::LocalDateTime localTime{2026, 3, 10, 10, 0, 0};
+  /// With desktopNative: the service acts as in a window, building its logo and video overlay in the
+  /// world (nothing is drawn headless). Reach it through Desktop().
+  bool desktopOverlay = false;
 };
 
 class Scenario {
@@ -47,6 +51,8 @@ class Scenario {
   GameApp& App() { return *m_App; }
   engine::World& World() { return m_App->World(); }
   ScriptedNativeService& Native() { return *m_Native; }
+  /// The desktop service of a desktopOverlay scenario (null otherwise).
+  DesktopNativeService* Desktop() { return m_Desktop.get(); }
   const std::string& SaveDir() const { return m_SaveDir; }
   /// The game's date clock, pinned for this scenario; it survives Relaunch().
   engine::PinnedDateClock& Clock() { return *m_Clock; }
@@ -91,6 +97,7 @@ class Scenario {
   bool m_OwnsSaveDir = false;
   std::shared_ptr<engine::PinnedDateClock> m_Clock;
   std::shared_ptr<ScriptedNativeService> m_Native;
+  std::shared_ptr<DesktopNativeService> m_Desktop;
   std::unique_ptr<GameApp> m_App;
   std::vector<std::string> m_Log;
   std::vector<std::string> m_ErrorLines;

@@ -1,23 +1,33 @@
 // Launch to the ready screen, headless, through the real start scene and content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "engine/core/device.h"
+#include "engine/core/world.h"
+#include "engine/debug/debug_console.h"
+#include "engine/render/render_quality.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_collector.h"
+#include "framework/debugger/debugger_component.h"
 #include "framework/entity/entity_component.h"
 #include "framework/event/event_component.h"
 #include "framework/resource/resource_component.h"
 #include "framework/scene/scene_component.h"
 #include "framework/setting/setting_component.h"
+#include "game/run/entity_data.h"
 #include "game/shell/constant.h"
 #include "game/shell/procedures/procedure_change_scene.h"
 #include "game/shell/procedures/procedure_preload.h"
 #include "game/shell/procedures/procedure_ready.h"
+#include "game/shell/quality_debugger_window.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -27,6 +37,36 @@ namespace {
 constexpr double kBootSeconds = 20.0;
 
 bool ReachReady(Scenario& s) { return s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, kBootSeconds); }
+
+// What keeps a player from reading `label`: "" when it is drawn opaque enough and nothing drawn after
+// it lies over it, else what is in the way.
+std::string WhatHides(engine::World& world, engine::GameObject* label) {
+  const auto ui = engine::CollectUI(world);
+  auto at = std::find_if(ui.begin(), ui.end(), [&](const engine::UIElement& e) { return e.object == label; });
+  if (at == ui.end()) return "not drawn";
+  if (at->graphic->DrawColor().a * at->groupAlpha < 0.5f) return "faint";
+  const engine::Rect r = label->GetComponent<engine::RectTransform>()->ScreenRect();
+  for (auto it = at + 1; it != ui.end(); ++it) {
+    if (it->graphic->DrawColor().a * it->groupAlpha < 0.1f) continue;
+    const auto* rect = it->object->GetComponent<engine::RectTransform>();
+    if (!rect) continue;
+    const engine::Rect o = rect->ScreenRect();
+    if (o.x < r.xMax() && o.xMax() > r.x && o.y < r.yMax() && o.yMax() > r.y) return it->object->Name();
+  }
+  return "";
+}
+
+// A copy of the shipped content, removed again at the end.
+struct BrokenContent {
+  std::filesystem::path dir;
+  explicit BrokenContent(const std::function<void(const std::filesystem::path&)>& breakIt)
+      : dir(std::filesystem::temp_directory_path() / "quellar-broken-startup") {
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(GameApp::DefaultContentDir(), dir, std::filesystem::copy_options::recursive);
+    breakIt(dir);
+  }
+  ~BrokenContent() { std::filesystem::remove_all(dir); }
+};
 }  // namespace
 
 TEST(StartupScenario, FreshLaunchReachesReadyWithTheStartupLogInOrder) {
@@ -211,4 +251,117 @@ TEST(StartupScenario, DesktopServiceRecordsTheLoadingAnalytics) {
   }
   // Three scenes for a first player: a third, two thirds, all.
   EXPECT_EQ(percents, (std::vector<std::string>{"33", "66", "100"}));
+}
+
+TEST(StartupScenario, DesktopLogoGivesWayToTheLoadingErrorWhenLoadingStops) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& content)> breakIt;
+    const char* shown;  // named in the message on screen
+  };
+  const std::vector<Case> cases = {
+      {"bad Car row",
+       [](const fs::path& c) {
+         std::ofstream(c / "Assets/GameMain/DataTables/Car.txt", std::ios::app)
+             << "\t10999\tmaybe\t0\tBroken\tRookie\t1\t1\t1\t\t1\t1\tFlyWave\tbad bool\n";
+       },
+       "data table 'Car'"},
+      {"unreadable ground scene",
+       [](const fs::path& c) { std::ofstream(c / "Assets/GameMain/Scenes/Ground0.scene") << "{ \"name\": "; },
+       "Ground0.scene"},
+  };
+  for (const auto& c : cases) {
+    BrokenContent content(c.breakIt);
+    Quellar::testing::ScenarioOptions o;
+    o.contentDir = content.dir.string();
+    o.desktopNative = true;
+    o.desktopOverlay = true;
+    Scenario s(o);
+    ASSERT_TRUE(s.Boot()) << c.name;
+    // Well before the service would drop a forgotten logo by itself.
+    s.Advance(5.0);
+    ASSERT_NE(s.Desktop(), nullptr);
+    EXPECT_FALSE(s.InProcedure<ProcedureReady>()) << c.name;
+    EXPECT_FALSE(s.Desktop()->LogoVisible()) << c.name;
+    auto* label = s.Find("LoadingText");
+    ASSERT_NE(label, nullptr) << c.name;
+    const std::string text = label->GetComponent<engine::Text>()->GetText();
+    EXPECT_NE(text.find("could not finish loading"), std::string::npos) << c.name << ": " << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << c.name << ": " << text;
+    EXPECT_EQ(WhatHides(s.World(), label), "") << c.name;
+  }
+}
+
+TEST(StartupScenario, DesktopLogoCoversTheLoadingScreenUntilScenesLoad) {
+  // The other side of the rule: while loading goes on, the logo stays over the loading screen.
+  Quellar::testing::ScenarioOptions o;
+  o.desktopNative = true;
+  o.desktopOverlay = true;
+  Scenario s(o);
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedurePreload>(); }, kBootSeconds));
+  s.Frames(1);
+  EXPECT_TRUE(s.Desktop()->LogoVisible());
+  EXPECT_EQ(WhatHides(s.World(), s.Find("LoadingText")), "Logo");
+  ASSERT_TRUE(ReachReady(s));
+  EXPECT_FALSE(s.Desktop()->LogoVisible());
+  EXPECT_TRUE(s.Errors().empty()) << s.Errors().front();
+}
+
+TEST(StartupScenario, SavedCarWithoutATableRowStartsWithTheFirstCar) {
+  for (int saved : {10999, 0}) {
+    Scenario s;
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(ReachReady(s));
+    GameEntry::Setting()->SetInt(Constant::Setting::UserCarId, saved);
+    GameEntry::Setting()->Save();
+    ASSERT_TRUE(s.Relaunch());
+    s.Frames(1);
+    std::vector<int> carTypes;
+    GameEntry::Event()->AddObserver([&](engine::Component*, const framework::GameEventArgs& e) {
+      if (e.Id() != framework::ShowEntitySuccessEventArgs::EventId) return;
+      const auto& shown = static_cast<const framework::ShowEntitySuccessEventArgs&>(e);
+      if (shown.EntityLogicTypeName() != "Quellar.Car") return;
+      if (const auto* data = std::any_cast<std::shared_ptr<EntityData>>(&shown.UserData()))
+        carTypes.push_back((*data)->TypeId());
+    });
+    ASSERT_TRUE(ReachReady(s)) << saved << ": stuck in " << s.CurrentProcedureName();
+    s.Frames(5);
+    // Loaded once by the preload, placed by the ready screen: both the first car.
+    EXPECT_EQ(carTypes, (std::vector<int>{10001, 10001})) << saved;
+    const std::string named = "'" + std::to_string(saved) + "' has no row in the Car table";
+    EXPECT_EQ(s.LogCount(named), 2) << saved;  // the preload and the ready screen each say so
+  }
+}
+
+TEST(StartupScenario, ConsoleOpensWithEveryWindowAndAQualityChosenThereIsKept) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(ReachReady(s));
+  auto* debugger = GameEntry::Debugger();
+  // What F1 does in a window: open the engine's console. The framework's debugger follows it.
+  engine::DebugConsole::SetOpen(true);
+  s.Frames(1);
+  EXPECT_TRUE(debugger->ActiveWindow());
+  const auto titles = engine::DebugConsole::WindowTitles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), std::string("Debugger")), 1);
+  std::vector<std::string> tabs;
+  debugger->DrawAll([&](const std::string& path, const std::function<void()>&) { tabs.push_back(path); }, true);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"GameDebug", "Quality"}));
+  engine::DebugConsole::SetOpen(false);
+  s.Frames(1);
+  EXPECT_FALSE(debugger->ActiveWindow());
+
+  // The level picked in the "Quality" window applies at once and again at the next launch.
+  for (int level : {0, 5, 2}) {
+    QualityDebuggerWindow::SetQualityLevel(level);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), level);
+    ASSERT_TRUE(s.Relaunch());
+    engine::QualitySettings::SetQualityLevel(3);  // a stale level would hide a launch that applied nothing
+    ASSERT_TRUE(ReachReady(s));
+    EXPECT_EQ(s.SettingInt(Constant::Setting::QualityLevel, -1), level);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), level);
+    EXPECT_EQ(engine::RenderQuality::Current().renderScale, engine::RenderQuality::ForLevel(level).renderScale);
+  }
 }

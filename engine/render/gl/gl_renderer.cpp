@@ -15,6 +15,7 @@
 #include "engine/render/gl/ui_painter.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/tween/tween_system.h"
 
@@ -137,11 +138,17 @@ class GlEffectContext final : public ImageEffectContext {
     Disable(GL_CULL_FACE);
     GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
     bool radial = material && material->GetShader() && material->GetShader()->Name() == "Hidden/RadialBlur";
+    const int blurSamples = RenderQuality::Current().radialBlurSamples;
+    if (radial && blurSamples <= 0) {  // this quality level shows the picture unblurred
+      radial = false;
+      material = nullptr;
+    }
     GlProgram& p = radial ? m_S.radialBlur : m_S.blit;
     p.Use();
     ActiveTexture(GL_TEXTURE0);
     BindTexture(GL_TEXTURE_2D, texture);
     p.Set("uMainTex", 0);
+    if (radial) p.Set("uSamples", blurSamples);
     if (material) GlState::ApplyMaterialValues(p, *material);
     m_S.DrawFullScreen();
   }
@@ -277,7 +284,11 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
     if (e->IsActiveAndEnabled()) effects.push_back(e);
 
   float aspect = static_cast<float>(vw) / static_cast<float>(vh);
-  if (effects.empty()) {
+  // Below full scale the scene is drawn into a smaller picture that the last blit stretches over the viewport.
+  const float scale = RenderQuality::Current().renderScale;
+  const int sw = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(vw * scale))) : vw;
+  const int sh = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(vh * scale))) : vh;
+  if (effects.empty() && sw == vw && sh == vh) {
     BindFramebuffer(GL_FRAMEBUFFER, 0);
     Viewport(vx, vy, vw, vh);
     scissorToArea();
@@ -285,9 +296,9 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
     return;
   }
 
-  int target = s.AcquireTarget(vw, vh, true);
+  int target = s.AcquireTarget(sw, sh, true);
   if (target < 0) {
-    Log::Error("Can not make an off-screen picture of {0}x{1}; drawing without image effects.", vw, vh);
+    Log::Error("Can not make an off-screen picture of {0}x{1}; drawing without image effects.", sw, sh);
     BindFramebuffer(GL_FRAMEBUFFER, 0);
     Viewport(vx, vy, vw, vh);
     scissorToArea();
@@ -295,18 +306,18 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
     return;
   }
   BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(target)].fbo);
-  Viewport(0, 0, vw, vh);
+  Viewport(0, 0, sw, sh);
   Disable(GL_SCISSOR_TEST);
   DrawScene(world, camera, visible, aspect);
 
   scissorToArea();
   GlEffectContext context(s, vx, vy, vw, vh);
-  RenderTexture current{vw, vh, static_cast<unsigned>(target + 1)};
+  RenderTexture current{sw, sh, static_cast<unsigned>(target + 1)};
   for (size_t i = 0; i < effects.size(); ++i) {
     bool last = i + 1 == effects.size();
-    RenderTexture next{vw, vh, 0};
+    RenderTexture next{sw, sh, 0};
     if (!last) {
-      int t = s.AcquireTarget(vw, vh, false);
+      int t = s.AcquireTarget(sw, sh, false);
       next.id = t < 0 ? 0 : static_cast<unsigned>(t + 1);
     }
     World::Guard("OnRenderImage", [&] { effects[i]->OnRenderImage(context, &current, last ? nullptr : &next); });
@@ -322,6 +333,10 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
 void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Renderer*>& visible, float aspect) {
   GlState& s = *m_State;
   EnvironmentLook env = RenderSettings::Current(world);
+  const RenderQuality quality = RenderQuality::Current();
+  env.fogStart *= quality.fogDistance;
+  env.fogEnd *= quality.fogDistance;
+  env.fogDensity /= quality.fogDistance;
 
   Matrix4 proj = camera.ProjectionMatrix();
   if (std::fabs(camera.Aspect() - aspect) > 1e-4f) {
@@ -368,7 +383,7 @@ void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Rende
   std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
     return math::Distance(a->GetTransform().Position(), eye) < math::Distance(b->GetTransform().Position(), eye);
   });
-  if (points.size() > 4) points.resize(4);
+  points.resize(std::min(points.size(), static_cast<size_t>(std::clamp(quality.pointLights, 0, 4))));
   Vector4 pointPos[4] = {}, pointColor[4] = {};
   for (size_t i = 0; i < points.size(); ++i) {
     pointPos[i] = Vector4(points[i]->GetTransform().Position(), points[i]->Range());
@@ -394,6 +409,7 @@ void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Rende
       item.model = r->GetTransform().LocalToWorldMatrix();
       item.distance = math::Distance(Vector3(item.model[3]), eye);
     } else if (auto* cs = dynamic_cast<ContactShadow*>(r)) {
+      if (!quality.contactShadows) continue;
       const auto& p = cs->Current();
       if (!p.visible || !item.material) continue;
       item.kind = DrawItem::Kind::Shadow;
@@ -485,6 +501,7 @@ void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Rende
     auto* ps = static_cast<ParticleSystem*>(it.renderer);
     billboards.clear();
     ps->CollectBillboards(billboards);
+    quality.ThinParticles(billboards);
     const Material& m = *it.material;
     if (m.Blend() == BlendMode::Alpha)
       std::sort(billboards.begin(), billboards.end(), [&](const Billboard& a, const Billboard& b) {

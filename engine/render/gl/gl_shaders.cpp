@@ -166,6 +166,7 @@ uniform sampler2D uMainTex;
 uniform float _BlurStrength;
 uniform float _BlurWidth;
 uniform vec4 _Center;
+uniform int uSamples;  // taps along the ray, from the quality level
 out vec4 fragColor;
 void main() {
   vec2 dir = _Center.xy - vUV;
@@ -173,17 +174,13 @@ void main() {
   dir = dist > 0.0001 ? dir / dist : vec2(0.0);
   vec4 original = texture(uMainTex, vUV);
   vec4 sum = original;
-  sum += texture(uMainTex, vUV + dir * -0.08 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * -0.05 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * -0.03 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * -0.02 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * -0.01 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * 0.01 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * 0.02 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * 0.03 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * 0.05 * _BlurWidth);
-  sum += texture(uMainTex, vUV + dir * 0.08 * _BlurWidth);
-  sum /= 11.0;
+  int n = max(uSamples, 1);
+  for (int i = 0; i < n; ++i) {
+    // -1..1 across the taps, squared (keeping the sign) so they crowd near the pixel: +-0.08 at the ends.
+    float t = (float(i) + 0.5) / float(n) * 2.0 - 1.0;
+    sum += texture(uMainTex, vUV + dir * (0.08 * t * abs(t)) * _BlurWidth);
+  }
+  sum /= float(n + 1);
   float t = clamp(dist * _BlurStrength, 0.0, 1.0);
   fragColor = vec4(mix(original, sum, t).rgb, 1.0);
 }

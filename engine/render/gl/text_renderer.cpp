@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/scene/object_loader.h"
@@ -17,8 +18,11 @@ using namespace gl;
 TextRenderer::~TextRenderer() {
   if (gl::Loaded())
     for (auto& [k, g] : m_Glyphs) DeleteTextures(1, &g.texture);
+  // A font that failed to open stands in the table as the default font: close each font once.
+  std::set<TTF_Font*> open;
   for (auto& [k, f] : m_Fonts)
-    if (f) TTF_CloseFont(f);
+    if (f) open.insert(f);
+  for (TTF_Font* f : open) TTF_CloseFont(f);
   if (m_TtfStarted) TTF_Quit();
 }
 

@@ -38,6 +38,7 @@ void ProcedureChangeScene::OnEnter(ProcedureOwner& procedureOwner) {
   auto* ev = GameEntry::Event();
   ev->Subscribe(framework::LoadSceneSuccessEventArgs::EventId, this, &ProcedureChangeScene::OnLoadSceneSuccess);
   ev->Subscribe(framework::LoadSceneUpdateEventArgs::EventId, this, &ProcedureChangeScene::OnLoadSceneUpdate);
+  ev->Subscribe(framework::LoadSceneFailureEventArgs::EventId, this, &ProcedureChangeScene::OnLoadSceneFailure);
 
   GameEntry::Sound()->StopAllLoadingSounds();
   GameEntry::Sound()->StopAllLoadedSounds();
@@ -103,6 +104,12 @@ void ProcedureChangeScene::OnLoadSceneUpdate(engine::Component*, const framework
   if (loadNum <= 0 || m_FinishedScenes.count(ne.SceneAssetName())) return;
   float step = 1.0f / static_cast<float>(loadNum);
   ShowProgress(step * static_cast<float>(m_IsChangeSceneComplete) + step * ne.Progress());
+}
+
+void ProcedureChangeScene::OnLoadSceneFailure(engine::Component*, const framework::GameEventArgs& e) {
+  // The failed scene is never counted, so the start-up stops here; the loading screen shows this line.
+  const auto& ne = static_cast<const framework::LoadSceneFailureEventArgs&>(e);
+  Log::Error("Can not load scene '{0}' with error message '{1}'.", ne.SceneAssetName(), ne.ErrorMessage());
 }
 
 void ProcedureChangeScene::ShowProgress(float p) {

@@ -25,6 +25,7 @@ class ProcedureChangeScene : public ProcedureBase {
  private:
   void OnLoadSceneSuccess(engine::Component* sender, const framework::GameEventArgs& e);
   void OnLoadSceneUpdate(engine::Component* sender, const framework::GameEventArgs& e);
+  void OnLoadSceneFailure(engine::Component* sender, const framework::GameEventArgs& e);
   void ShowProgress(float progress);
 
   int m_IsChangeSceneComplete = 0;

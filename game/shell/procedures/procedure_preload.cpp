@@ -9,6 +9,7 @@
 #include "framework/setting/setting_component.h"
 #include "game/data/asset_utility.h"
 #include "game/data/config_component.h"
+#include "game/data/data_rows.h"
 #include "game/data/data_table_extension.h"
 #include "game/run/entity.h"
 #include "game/run/entity_extension.h"
@@ -110,6 +111,13 @@ void ProcedurePreload::OnLoadDataTableSuccess(engine::Component*, const framewor
   if (ne.DataTableName() == "Car") {
     // Loads the car's asset once; the ready screen shows it for real.
     int typeId = GameEntry::Setting()->GetInt(Constant::Setting::UserCarId, Constant::Setting::UserCarIdDefault);
+    const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
+    if (!cars || !cars->GetDataRow(typeId)) {
+      // Otherwise the car never shows and the start-up waits for it for ever; the ready screen
+      // places the first car for the same reason.
+      Log::Error("The chosen car '{0}' has no row in the Car table; the first car is loaded instead.", typeId);
+      typeId = Constant::Setting::UserCarIdDefault;
+    }
     auto data = std::make_shared<CarData>(EntityExtension::GenerateSerialId(GameEntry::Entity()), typeId, nullptr);
     data->SetPosition(GameEntry::Config()->DefCarPosition());
     EntityExtension::ShowCar(GameEntry::Entity(), data);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/debug/debug_console.h"
 #include "framework/debugger/debugger_component.h"
 
 using framework::DebuggerComponent;
@@ -119,4 +121,32 @@ TEST_F(DebuggerFixture, UnregisterAndDestroyShutWindowsDown) {
   trace.clear();
   world.Destroy(root);
   EXPECT_EQ(trace, std::vector<std::string>{"B.shutdown"});
+}
+
+TEST_F(DebuggerFixture, FollowsTheEngineConsoleWithOneTabbedWindow) {
+  Add("GameDebug");
+  Add("Quality");
+  auto titles = engine::DebugConsole::WindowTitles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), DebuggerComponent::kConsoleTitle), 1);
+  trace.clear();
+  // F1 opens the engine's console; the debugger follows within the frame and its windows draw.
+  engine::DebugConsole::SetOpen(true);
+  world.Step(1.0 / 60);
+  EXPECT_TRUE(debugger->ActiveWindow());
+  std::vector<std::string> tabs;
+  debugger->DrawAll([&](const std::string& path, const std::function<void()>&) { tabs.push_back(path); }, true);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"GameDebug", "Quality"}));
+  engine::DebugConsole::SetOpen(false);
+  world.Step(1.0 / 60);
+  EXPECT_FALSE(debugger->ActiveWindow());
+  EXPECT_EQ(trace, (std::vector<std::string>{"GameDebug.enter", "GameDebug.update", "GameDebug.leave"}));
+  // Opening from code opens the console too.
+  debugger->SetActiveWindow(true);
+  EXPECT_TRUE(engine::DebugConsole::IsOpen());
+  // The console outlives the world: the window goes with the service, and the next world starts closed.
+  world.Destroy(root);
+  world.Step(1.0 / 60);
+  titles = engine::DebugConsole::WindowTitles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), DebuggerComponent::kConsoleTitle), 0);
+  EXPECT_FALSE(engine::DebugConsole::IsOpen());
 }
