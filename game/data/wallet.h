@@ -14,7 +14,7 @@ class Wallet {
  public:
   /// Upgrade levels (Force, Drag, Oil, OffLine). The shipped prices reach their cap of 2,000,000,000
   /// near level 100, so no player comes near this, and every shipped formula stays inside the formula
-  /// language's number range up to it (the OffLine price overflows it from level 369).
+  /// language's number range up to it (the OffLine price overflows it from level 356).
   static constexpr int kMaxUpgradeLevel = 300;
   /// The player level, a Level-table id: far past the table, and "level + n" can not overflow.
   static constexpr int kMaxPlayerLevel = 1000000;
