@@ -323,7 +323,12 @@ void SettingComponent::Put(const std::string& name, Value value) {
 bool SettingComponent::GetBool(const std::string& name, bool defaultValue) const { return GetTyped(name, defaultValue); }
 void SettingComponent::SetBool(const std::string& name, bool value) { Put(name, value); }
 int SettingComponent::GetInt(const std::string& name, int defaultValue) const {
-  return ClampInt(name, GetTyped(name, defaultValue));
+  // A saved value is kept in its range; the caller's own default is given back as it is.
+  if (!HasSetting(name)) return defaultValue;
+  auto it = m_Values.find(name);
+  const int* v = std::get_if<int>(&it->second);
+  if (!v) v = RepairFromBackup<int>(name);
+  return v ? ClampInt(name, *v) : defaultValue;
 }
 void SettingComponent::SetInt(const std::string& name, int value) { Put(name, ClampInt(name, value)); }
 float SettingComponent::GetFloat(const std::string& name, float defaultValue) const {

@@ -417,8 +417,14 @@ TEST(SettingStore, IntRangesHoldOnEveryReadAndWrite) {
     int read;
   };
   const std::vector<Case> cases = {
-      {"High", 0, 300},       {"Low", 0, 1},          {"Free", 0, kMax},     {"Unset", 0, 1},
-      {"High", -7, 0},        {"High", 301, 300},     {"High", 42, 42},      {"Low", kMax, 1000},
+      {"High", 0, 300},
+      {"Low", 0, 1},
+      {"Free", 0, kMax},
+      {"Unset", 0, 0},  // absent: the caller's default, as it is
+      {"High", -7, 0},
+      {"High", 301, 300},
+      {"High", 42, 42},
+      {"Low", kMax, 1000},
       {"Free", kMin, kMin},
   };
   for (const auto& c : cases) {
