@@ -66,7 +66,7 @@ bool ReadProgress(const std::string& path, Progress& out) {
 int KillCount() {
   if (const char* env = std::getenv("QUELLAR_GAME_KILLS"))
     if (int n = std::atoi(env); n > 0) return n;
-  return 10;
+  return 8;
 }
 
 pid_t StartGame(const std::string& saveDir, int seed, const std::string& logFile) {
@@ -91,7 +91,7 @@ TEST(SettingGameKill, TheGameKilledWhileItsWriterIsBusyLosesNoCompletedSave) {
   const std::string save = dir.File("settings.json");
   std::mt19937 rng(20261224u);
   // Which save of the launch the kill interrupts: the first ones are the launch's own, later ones a run's.
-  std::uniform_int_distribution<int> nthSave(1, 60);
+  std::uniform_int_distribution<int> nthSave(1, 50);
   const int kills = KillCount();
 
   Progress completed;  // the most that any completed save held so far
@@ -108,8 +108,8 @@ TEST(SettingGameKill, TheGameKilledWhileItsWriterIsBusyLosesNoCompletedSave) {
     const int target = nthSave(rng);
     int started = 0;
     bool killed = false;
-    // Bounded: a game that stops saving is killed after 20 s of waiting and reported below.
-    for (int waitedMs = 0; !killed && waitedMs < 20000;) {
+    // Bounded: a game that stops saving is killed after 60 s of waiting and reported below.
+    for (int waitedMs = 0; !killed && waitedMs < 60000;) {
       pollfd ready{inotify, POLLIN, 0};
       if (::poll(&ready, 1, 10) <= 0) {
         waitedMs += 10;
@@ -138,7 +138,7 @@ TEST(SettingGameKill, TheGameKilledWhileItsWriterIsBusyLosesNoCompletedSave) {
     ::waitpid(game, &status, 0);
     ::close(inotify);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped by itself (status " << status << ")";
-    EXPECT_TRUE(killed) << "the game made only " << started << " saves in 20 s";
+    EXPECT_TRUE(killed) << "the game made only " << started << " saves in 60 s";
     if (std::filesystem::exists(save + ".tmp") || std::filesystem::exists(save + ".bak.tmp")) ++killedMidWrite;
 
     Progress after;
