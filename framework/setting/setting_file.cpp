@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -20,6 +22,32 @@ constexpr const char* kFormat = "quellar-settings";
 constexpr int kVersion = 1;
 // Settings are small; anything this large is not a file we wrote.
 constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
+// A store file nests three levels (document, list, entry). Deeper text is refused before it is parsed:
+// checking and re-dumping a document recurses once per level, and a deep one overflows the stack.
+constexpr int kMaxNesting = 8;
+
+// Deepest nesting of arrays and objects in a JSON text, counting no further than `limit` + 1.
+int NestingDepth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 bool IsValidUtf8(const std::string& s) {
   size_t i = 0;
@@ -214,6 +242,22 @@ bool KeepBackup(const std::string& path, const std::string& backupPath, std::str
 
 }  // namespace
 
+bool SameValue(const Value& a, const Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const float* fa = std::get_if<float>(&a)) {
+    const float fb = std::get<float>(b);
+    return std::memcmp(fa, &fb, sizeof fb) == 0;
+  }
+  return a == b;
+}
+
+bool SameValues(const Values& a, const Values& b) {
+  if (a.size() != b.size()) return false;
+  for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+    if (ia->first != ib->first || !SameValue(ia->second, ib->second)) return false;
+  return true;
+}
+
 std::string Checksum(const std::string& text) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : text) {
@@ -246,6 +290,10 @@ std::string Encode(const Values& values) {
 }
 
 bool Decode(const std::string& text, Values& out, std::string& error) {
+  if (NestingDepth(text, kMaxNesting) > kMaxNesting) {
+    error = "nested deeper than a settings file can be";
+    return false;
+  }
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {
     error = "not valid JSON (truncated or damaged)";
@@ -297,7 +345,8 @@ bool Decode(const std::string& text, Values& out, std::string& error) {
 }
 
 ReadStatus ReadFile(const std::string& path, std::string& text, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a FIFO or a device standing in for the file would otherwise hang here.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return ReadStatus::Missing;
     error = Errno("Can not open", path);
@@ -305,10 +354,11 @@ ReadStatus ReadFile(const std::string& path, std::string& text, std::string& err
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-    error = "'" + path + "' is not a settings file of a sensible size";
+    error = "'" + path + "' is not a regular file of a sensible size";
     ::close(fd);
     return ReadStatus::Failed;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   text.clear();
   text.reserve(static_cast<size_t>(st.st_size));
   char buf[16384];
@@ -345,6 +395,16 @@ bool WriteDurably(const std::string& path, const std::string& tmpPath, const std
     return false;
   }
   return SyncFolder(path, error);
+}
+
+bool EnsureFolder(const std::string& path, std::string& error) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec) return true;
+  error = "Can not create folder '" + folder.string() + "': " + ec.message();
+  return false;
 }
 
 std::string MoveAside(const std::string& path) {

@@ -16,6 +16,10 @@ namespace framework::setting_file {
 using Value = std::variant<bool, int, float, std::string>;
 using Values = std::map<std::string, Value>;
 
+/// Equal as the file would store them (floats compared bit for bit, so NaN equals NaN and -0 differs from 0).
+bool SameValue(const Value& a, const Value& b);
+bool SameValues(const Values& a, const Values& b);
+
 /// The whole file text for `values`.
 std::string Encode(const Values& values);
 /// FNV-1a 64 of `text` as 16 hex digits.
@@ -31,6 +35,8 @@ ReadStatus ReadFile(const std::string& path, std::string& text, std::string& err
 /// link, or a flushed copy where links are not supported). Never leaves `path` torn.
 bool WriteDurably(const std::string& path, const std::string& tmpPath, const std::string& backupPath,
                   const std::string& text, std::string& error);
+/// Creates the folder `path` lies in when it is missing.
+bool EnsureFolder(const std::string& path, std::string& error);
 /// Renames a damaged file out of the way ("<path>.corrupt-<yyyyMMdd-HHmmss>[-n]"). Returns the new name
 /// ("" when it could not be moved).
 std::string MoveAside(const std::string& path);

@@ -10,6 +10,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -100,8 +101,8 @@ void ChallengeDialogFrom::OnReceiveButtonClick(int index) {
     Log::Warning("Task slot {0} holds no task of the Challenge table.", index);
     return;
   }
-  settings->SetInt(S::GameDiamond, settings->GetInt(S::GameDiamond, 0) + row->Diamond());
-  settings->SetInt(S::GameMoney, settings->GetInt(S::GameMoney, 0) + row->Money());
+  settings->SetInt(S::GameDiamond, Wallet::Add(settings->GetInt(S::GameDiamond, 0), row->Diamond()));
+  settings->SetInt(S::GameMoney, Wallet::Add(settings->GetInt(S::GameMoney, 0), row->Money()));
   SetReceive(index, false, true);
   PlayParticleSystem("UIDiamond");
   PlayParticleSystem(Slot("huodeche", index));

@@ -10,6 +10,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -67,7 +68,7 @@ void DayLoginDialogFrom::OnSuerButtonClick() {
   auto* settings = GameEntry::Setting();
   const Gift gift = GiftOf(day);
   if (gift.carId == 0) {
-    int total = settings->GetInt(S::GameDiamond, 0) + gift.diamonds;
+    int total = Wallet::Add(settings->GetInt(S::GameDiamond, 0), gift.diamonds);
     settings->SetInt(S::GameDiamond, total);
     settings->Save();
     if (menu) menu->UpdataDiamond(total, gift.diamonds, true);

@@ -8,6 +8,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
+#include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/run/game_events.h"
@@ -156,7 +157,7 @@ void GetMoneyDialogFrom::DoubleGrant() {
 
 void GetMoneyDialogFrom::Grant(int amount) {
   auto* settings = GameEntry::Setting();
-  int total = settings->GetInt(S::GameMoney, 0) + amount;
+  int total = Wallet::Add(settings->GetInt(S::GameMoney, 0), amount);
   settings->SetInt(S::GameMoney, total);
   settings->Save();
   if (MenuForm* menu = DialogSupport::MainForm()) menu->UpdataMoney(total, amount, true);

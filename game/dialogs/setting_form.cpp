@@ -8,6 +8,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/sound_extension.h"
+#include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -51,7 +52,7 @@ void SettingForm::OnShareComplete(std::weak_ptr<int> alive, SettingForm* form) {
   auto* settings = GameEntry::Setting();
   if (!settings->GetBool(S::ShareFirst, false)) {
     settings->SetBool(S::ShareFirst, true);
-    int total = settings->GetInt(S::GameDiamond, 0) + FirstShareDiamonds;
+    int total = Wallet::Add(settings->GetInt(S::GameDiamond, 0), FirstShareDiamonds);
     settings->SetInt(S::GameDiamond, total);
     settings->Save();
     GameEntry::SDK()->OnEvent(AnalyticsEvent::DiamondGain, std::string("100"));

@@ -8,6 +8,7 @@
 #include "framework/datanode/data_node_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
+#include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -94,7 +95,7 @@ void ShopDialogFrom::OnFreeButtonClick() {
   auto elapsed = Elapsed(GameEntry::Setting()->GetString(S::GetFreeDiamondTime), NowUnixSeconds());
   if (elapsed && !IsReady(*elapsed)) return;
   auto* settings = GameEntry::Setting();
-  int total = settings->GetInt(S::GameDiamond, 0) + FreeDiamonds;
+  int total = Wallet::Add(settings->GetInt(S::GameDiamond, 0), FreeDiamonds);
   settings->SetInt(S::GameDiamond, total);
   settings->SetString(S::GetFreeDiamondTime, NowDateTimeText());
   settings->Save();

@@ -24,6 +24,7 @@
 #include "framework/webrequest/web_request_component.h"
 #include "engine/scene/component_registry.h"
 #include "game/data/config_component.h"
+#include "game/data/wallet.h"
 #include "game/data/xml_localization_helper.h"
 #include "game/dialogs/get_money_dialog_params.h"
 #include "game/formula/calculator_utility.h"
@@ -95,6 +96,7 @@ void GameEntry::InitBuiltinComponents() {
   s_Resource = Lookup<framework::ResourceComponent>("Resource");
   s_Scene = Lookup<framework::SceneComponent>("Scene");
   s_Setting = Lookup<framework::SettingComponent>("Setting");
+  if (s_Setting) Wallet::KeepInRange(*s_Setting);
   s_Sound = Lookup<framework::SoundComponent>("Sound");
   s_UI = Lookup<framework::UIComponent>("UI");
   s_WebRequest = Lookup<framework::WebRequestComponent>("WebRequest");

@@ -29,6 +29,7 @@
 #include "game/data/config_component.h"
 #include "game/data/data_rows.h"
 #include "game/data/sound_extension.h"
+#include "game/data/wallet.h"
 #include "game/effects/set_flow_tex_material.h"
 #include "game/formula/calculator_utility.h"
 #include "game/native/sdk_component.h"
@@ -139,7 +140,7 @@ void MenuForm::PlaceMarker(const std::string& objName, float distance) {
 void MenuForm::ShowUpgradeTexts(int index) {
   const Upgrade& u = kUpgrades[index];
   int level = Settings().GetInt(u.levelKey, 0);
-  UpdataText(u.needGold, {static_cast<int>(UpgradeCost(index))});
+  UpdataText(u.needGold, {Wallet::Charge(UpgradeCost(index))});
   UpdataText(u.level, {level + 1});
   UpdataText(u.percent, {level * 10 + 100});
 }
@@ -178,9 +179,9 @@ void MenuForm::PressUpgrade(int index, bool isOn) {
   }
   float cost = UpgradeCost(index);
   int money = Settings().GetInt(S::GameMoney, 0);
-  if (cost <= static_cast<float>(money)) {
+  if (cost <= static_cast<float>(money) && Settings().GetInt(u.levelKey, 0) < Wallet::kMaxUpgradeLevel) {
     const bool isOil = index == 2;
-    const int paid = static_cast<int>(cost);
+    const int paid = Wallet::Charge(cost);
     if (!isOil) GameEntry::SDK()->OnEvent(u.eventCode);
     Settings().SetInt(u.levelKey, Settings().GetInt(u.levelKey, 0) + 1);
     money -= paid;
@@ -229,7 +230,8 @@ void MenuForm::OnOffLineVideoReward() { VideoReward(3); }
 void MenuForm::UpdateButton() {
   float money = static_cast<float>(Settings().GetInt(S::GameMoney, 0));
   for (int i = 0; i < 4; ++i) {
-    bool can = UpgradeCost(i) <= money || GetObj(kUpgrades[i].ads)->ActiveSelf();
+    bool can = (UpgradeCost(i) <= money && Settings().GetInt(kUpgrades[i].levelKey, 0) < Wallet::kMaxUpgradeLevel) ||
+               GetObj(kUpgrades[i].ads)->ActiveSelf();
     UpgradeButton(i)->SetInteractable(can);
   }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,11 @@
 using framework::SettingComponent;
 
 namespace {
+
+ino_t StatInode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 struct LogCapture {
   std::vector<std::string> errors;
@@ -210,6 +216,16 @@ TEST_F(SettingFileFixture, DamagedFileIsMovedAsideAndTheLastGoodCopyIsUsed) {
          return d;
        }},
       {"binary garbage", [](const std::string&) { return std::string("\x00\xFF\x13\x37garbage", 11); }},
+      {"a value nested a million deep", [](const std::string& t) {
+         std::string d = t;
+         d.replace(d.find("222"), 3, std::string(1000000, '[') + std::string(1000000, ']'));
+         return d;
+       }},
+      {"deep nesting inside a string is only text", [](const std::string& t) {
+         std::string d = t;
+         d.replace(d.find("Korean"), 6, std::string(50000, '['));  // checksum no longer matches
+         return d;
+       }},
       {"other JSON", [](const std::string&) { return std::string("[1,2,3]"); }},
       {"no format tag", [](const std::string&) { return std::string(R"({"values":[],"checksum":"0"})"); }},
       {"newer version", [](const std::string& t) {
@@ -235,6 +251,8 @@ TEST_F(SettingFileFixture, DamagedFileIsMovedAsideAndTheLastGoodCopyIsUsed) {
     EXPECT_EQ(s.GetInt("GameMoney"), 111);
     EXPECT_EQ(s.GetString("Setting.Language"), "English");
     EXPECT_TRUE(log.Mentions(file)) << "the error names the file";
+    EXPECT_EQ(s.TakeProblems(), SettingComponent::kRestored) << "the player is told";
+    EXPECT_EQ(s.TakeProblems(), 0u) << "once";
 
     std::vector<std::string> aside;
     for (const auto& n : caseDir.Names())
@@ -261,6 +279,7 @@ TEST_F(SettingFileFixture, BothCopiesDamagedStartsEmptyAndKeepsBoth) {
   EXPECT_FALSE(s.Load());
   EXPECT_EQ(s.Count(), 0);
   EXPECT_TRUE(log.Mentions(file + ".bak"));
+  EXPECT_EQ(s.TakeProblems(), SettingComponent::kReset);
   int aside = 0;
   for (const auto& n : dir.Names()) aside += n.find(".corrupt-") != std::string::npos;
   EXPECT_EQ(aside, 2);
@@ -285,6 +304,224 @@ TEST_F(SettingFileFixture, MissingFileWithBackupAndStaleTemporaryFile) {
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_TRUE(CorruptCopies().empty());
+}
+
+TEST_F(SettingFileFixture, SomethingOtherThanAFileInItsPlaceIsSetAsideWithoutWaitingOnIt) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Case> cases = {
+      // Opening a FIFO for reading waits for a writer that never comes.
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseDir;
+    file = caseDir.File("settings.json");
+    SaveRound(111, "English");
+    SaveRound(222, "Korean");
+    std::filesystem::remove(file);
+    c.make(file);
+    SettingComponent s;
+    s.SetFilePath(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_TRUE(s.LoadedFromBackup());
+    EXPECT_EQ(s.GetInt("GameMoney"), 111);
+    std::vector<std::string> aside;
+    for (const auto& n : caseDir.Names())
+      if (n.rfind("settings.json.corrupt-", 0) == 0) aside.push_back(n);
+    EXPECT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the good copy is back in place";
+  }
+}
+
+TEST_F(SettingFileFixture, AValueOfTheWrongTypeFallsBackToTheBackupCopysValue) {
+  // The backup holds the save before the last one; the last one has strings where ints belong.
+  {
+    SettingComponent s;
+    s.SetFilePath(file);
+    s.SetInt("GameMoney", 4500);
+    s.SetString("GameLevel", "seven");
+    ASSERT_TRUE(s.Save());
+    s.SetString("GameMoney", "a lot");
+    s.SetString("GameMAXDis", "far");
+    s.SetInt("ForceLevel", 3);
+    ASSERT_TRUE(s.Save());
+  }
+  struct Case {
+    const char* key;
+    int read;
+    unsigned problem;
+  };
+  const std::vector<Case> cases = {
+      {"GameMoney", 4500, SettingComponent::kRestored},  // the backup has an int
+      {"GameMAXDis", -1, SettingComponent::kReset},      // not in the backup
+      {"GameLevel", -1, SettingComponent::kReset},       // wrong in the backup too
+      {"ForceLevel", 3, 0u},                             // intact
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    log.errors.clear();
+    SettingComponent s;
+    s.SetFilePath(file);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.GetInt(c.key, -1), c.read);
+    EXPECT_EQ(s.GetInt(c.key, -1), c.read) << "a second read agrees";
+    EXPECT_EQ(s.TakeProblems(), c.problem);
+    EXPECT_EQ(log.Mentions(c.key), c.problem == SettingComponent::kReset) << "a loss is logged as an error";
+  }
+  // The repaired value is what the next save writes; the store never wrote the loss.
+  SettingComponent s;
+  s.SetFilePath(file);
+  ASSERT_TRUE(s.Load());
+  EXPECT_EQ(s.GetInt("GameMoney"), 4500);
+  EXPECT_TRUE(s.IsDirty());
+  ASSERT_TRUE(s.Save());
+  SettingComponent r;
+  r.SetFilePath(file);
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.GetInt("GameMoney", -1), 4500);
+  EXPECT_EQ(r.TakeProblems(), 0u);
+}
+
+TEST(SettingStore, AWrongTypeTheProgramSetItselfIsNoDamage) {
+  LogCapture log;
+  SettingComponent s;
+  s.SetString("GameMoney", "text");
+  EXPECT_EQ(s.GetInt("GameMoney", 9), 9);
+  EXPECT_EQ(s.TakeProblems(), 0u);
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST(SettingStore, IntRangesHoldOnEveryReadAndWrite) {
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  TempDir dir;
+  {
+    SettingComponent seed;
+    seed.SetFilePath(dir.File("settings.json"));
+    for (const char* key : {"High", "Low", "Free"}) seed.SetInt(key, kMax);
+    seed.SetInt("Low", kMin);
+    ASSERT_TRUE(seed.Save());
+  }
+  SettingComponent s;
+  s.SetFilePath(dir.File("settings.json"));
+  ASSERT_TRUE(s.Load());
+  s.SetIntRange("High", 0, 300);
+  s.SetIntRange("Low", 1, 1000);
+  s.SetIntRange("Unset", 1, 5);
+  struct Case {
+    const char* key;
+    int write;  // 0: read what was saved
+    int read;
+  };
+  const std::vector<Case> cases = {
+      {"High", 0, 300},
+      {"Low", 0, 1},
+      {"Free", 0, kMax},
+      {"Unset", 0, 0},  // absent: the caller's default, as it is
+      {"High", -7, 0},
+      {"High", 301, 300},
+      {"High", 42, 42},
+      {"Low", kMax, 1000},
+      {"Free", kMin, kMin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.write));
+    if (c.write != 0) s.SetInt(c.key, c.write);
+    EXPECT_EQ(s.GetInt(c.key, 0), c.read);
+  }
+  // Written clamped too, so the file never holds an out-of-range value the game wrote.
+  s.SetInt("High", 1000);
+  ASSERT_TRUE(s.Save());
+  SettingComponent r;
+  r.SetFilePath(dir.File("settings.json"));
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.GetInt("High"), 300);
+}
+
+TEST_F(SettingFileFixture, BackgroundSavesReachTheDiskAndWriteOnlyWhenSomethingChanged) {
+  auto inode = [this] { return StatInode(file); };
+  SettingComponent s;
+  s.SetFilePath(file);
+  s.SetWriteInBackground(true);
+  for (int money = 1; money <= 50; ++money) {
+    s.SetInt("GameMoney", money);
+    EXPECT_TRUE(s.Save());
+  }
+  EXPECT_EQ(s.SaveRequests(), 50u);
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(s.CompletedSaves(), 50u) << "the newest request is on disk, which covers the earlier ones";
+  EXPECT_FALSE(s.WriterBusy());
+  {
+    SettingComponent r;
+    r.SetFilePath(file);
+    ASSERT_TRUE(r.Load());
+    EXPECT_EQ(r.GetInt("GameMoney"), 50);
+  }
+  const auto written = inode();
+  s.SetInt("GameMoney", 50);  // the same value
+  EXPECT_FALSE(s.IsDirty());
+  ASSERT_TRUE(s.Save());
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(s.SaveRequests(), 50u) << "nothing changed, nothing asked of the writer";
+  EXPECT_EQ(inode(), written) << "nothing written";
+  s.SetInt("GameMoney", 51);
+  s.SetInt("GameMoney", 50);  // changed and back: the writer sees the same values as on disk
+  ASSERT_TRUE(s.Save());
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(inode(), written);
+  s.SetInt("GameMoney", 51);
+  ASSERT_TRUE(s.Save());
+  ASSERT_TRUE(s.Flush());
+  EXPECT_NE(inode(), written);
+  SettingComponent b;
+  b.SetFilePath(file + ".bak");
+  ASSERT_TRUE(b.Load());
+  EXPECT_EQ(b.GetInt("GameMoney"), 50) << "the backup holds the save before";
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(SettingFileFixture, ASaveLeftWithTheWriterIsFinishedWhenTheStoreGoesAway) {
+  {
+    SettingComponent s;
+    s.SetFilePath(file);
+    s.SetWriteInBackground(true);
+    s.SetString("Payload", std::string(200000, 'x'));
+    s.SetInt("GameMoney", 77);
+    ASSERT_TRUE(s.Save());
+  }
+  SettingComponent r;
+  r.SetFilePath(file);
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.GetInt("GameMoney"), 77);
+}
+
+TEST_F(SettingFileFixture, FailingBackgroundSavesAreLoggedOnceToldOnceAndRetried) {
+  WriteText(dir.File("blocked"), "x");  // a plain file where the store's folder should be
+  SettingComponent s;
+  s.SetFilePath(dir.File("blocked/settings.json"));
+  s.SetWriteInBackground(true);
+  for (int money = 1; money <= 40; ++money) {
+    s.SetInt("GameMoney", money);
+    s.Save();
+    s.PollWriter();
+  }
+  EXPECT_FALSE(s.Flush());
+  EXPECT_TRUE(s.IsDirty()) << "what failed is still to be saved";
+  EXPECT_EQ(log.errors.size(), 1u) << "one line for the same failure, not one per save";
+  EXPECT_TRUE(log.Mentions("blocked/settings.json"));
+  EXPECT_EQ(s.TakeProblems(), SettingComponent::kSaveFailed);
+  EXPECT_EQ(s.TakeProblems(), 0u);
+
+  std::filesystem::remove(dir.File("blocked"));  // space again
+  EXPECT_TRUE(s.Flush()) << "the next save writes what the failed ones could not";
+  SettingComponent r;
+  r.SetFilePath(dir.File("blocked/settings.json"));
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.GetInt("GameMoney"), 40);
+  EXPECT_EQ(s.TakeProblems(), 0u);
 }
 
 TEST_F(SettingFileFixture, FailedSaveIsLoggedAndKeepsValuesAndOldFile) {

@@ -1,6 +1,7 @@
 // Crash safety of the settings store: a writer process saves in a loop and is killed with SIGKILL at
 // random moments; after every kill the store must hold the last round the writer reported as saved,
-// or the one after it, whole.
+// or a later one, whole. Writing at once, the later one can only be the round after it; writing on the
+// writer thread, any round the loop asked for since.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,7 +28,7 @@ struct Writer {
   int out = -1;  // read end of the writer's stdout
   std::string received;
 
-  bool Start(const std::string& file) {
+  bool Start(const std::string& file, bool background) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     pid = ::fork();
@@ -38,7 +39,10 @@ struct Writer {
       ::close(fds[1]);
       int devnull = ::open("/dev/null", O_WRONLY);
       if (devnull >= 0) ::dup2(devnull, 2);  // the writer's own warnings are not the test's output
-      ::execl(SETTING_CRASH_WRITER, SETTING_CRASH_WRITER, file.c_str(), static_cast<char*>(nullptr));
+      if (background)
+        ::execl(SETTING_CRASH_WRITER, SETTING_CRASH_WRITER, file.c_str(), "--background", static_cast<char*>(nullptr));
+      else
+        ::execl(SETTING_CRASH_WRITER, SETTING_CRASH_WRITER, file.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -84,12 +88,10 @@ int KillCount() {
   return 250;
 }
 
-}  // namespace
-
-TEST(SettingCrashSafety, StoreSurvivesSigkillAtRandomMoments) {
+void KillAtRandomMoments(bool background, uint32_t seed) {
   TempDir dir;
   const std::string file = dir.File("settings.json");
-  std::mt19937 rng(20240611u);
+  std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayUs(0, 6000);
   const int kills = KillCount();
 
@@ -98,7 +100,7 @@ TEST(SettingCrashSafety, StoreSurvivesSigkillAtRandomMoments) {
   for (int i = 0; i < kills; ++i) {
     SCOPED_TRACE("kill " + std::to_string(i));
     Writer w;
-    ASSERT_TRUE(w.Start(file));
+    ASSERT_TRUE(w.Start(file, background));
     if (i % 2 == 0) {
       // Let it save at least once, then cut it at a random point of its loop.
       for (int waited = 0; !w.ReportedASave() && waited < 5000; waited += 5) w.Pump(5);
@@ -110,7 +112,7 @@ TEST(SettingCrashSafety, StoreSurvivesSigkillAtRandomMoments) {
     int status = w.Kill();
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer stopped by itself (status " << status << "): a load found an inconsistent store";
-    if (std::filesystem::exists(file + ".tmp")) ++killedDuringWrite;
+    if (std::filesystem::exists(file + ".tmp") || std::filesystem::exists(file + ".bak.tmp")) ++killedDuringWrite;
 
     int reported = w.LastReported();
     if (reported < 0) ++killedBeforeFirstSave;
@@ -124,14 +126,23 @@ TEST(SettingCrashSafety, StoreSurvivesSigkillAtRandomMoments) {
     EXPECT_FALSE(store.LoadedFromBackup()) << "the main file was never torn";
     int n = store.GetInt("Counter", -1);
     ASSERT_GE(n, floor) << "a reported save was lost";
-    ASSERT_LE(n, floor + 1) << "a round that was never written";
+    if (!background) {
+      ASSERT_LE(n, floor + 1) << "a round that was never written";
+    }
     ASSERT_EQ(crash_round::Check(store, n), "") << "round " << n << " is not whole";
-    if (n == floor + 1) ++killedAfterUnreportedSave;
+    if (n > floor) ++killedAfterUnreportedSave;
     known = n;
   }
   for (const auto& name : dir.Names()) EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
   EXPECT_GT(known, 0) << "the writer never saved";
-  std::cout << "[ crash    ] " << kills << " kills, " << known << " rounds saved; killed while writing: "
-            << killedDuringWrite << ", after an unreported save: " << killedAfterUnreportedSave
+  std::cout << "[ crash    ] " << (background ? "writer thread: " : "") << kills << " kills, " << known
+            << " rounds saved; killed while writing: " << killedDuringWrite << ", after an unreported save: " << killedAfterUnreportedSave
             << ", before the first save of a run: " << killedBeforeFirstSave << "\n";
 }
+
+}  // namespace
+
+TEST(SettingCrashSafety, StoreSurvivesSigkillAtRandomMoments) { KillAtRandomMoments(false, 20240611u); }
+
+// The loop asks for a save as fast as it can, so the writer thread is at work when the kill comes.
+TEST(SettingCrashSafety, StoreSurvivesSigkillWhileTheWriterThreadIsBusy) { KillAtRandomMoments(true, 20261224u); }
