@@ -10,6 +10,16 @@ class Device {
   /// The device model identifier (on a PC: the machine's product name, or "PC").
   static std::string Model();
   static void SetModelForTests(const std::string& model);
+  /// The model every desktop answers to when its own product name is not known ("PC").
+  static constexpr const char* kDesktopModel = "PC";
+  /// True on a desktop computer, false on a phone.
+  static constexpr bool IsDesktop() {
+#ifdef __ANDROID__
+    return false;
+#else
+    return true;
+#endif
+  }
 };
 
 class QualitySettings {

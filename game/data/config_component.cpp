@@ -20,13 +20,21 @@ QUELLAR_REGISTER_COMPONENT(ConfigComponent, "Quellar.ConfigComponent");
 using engine::Log;
 
 QualityLevelType DeviceModelConfig::GetDefaultQualityLevel() const {
-  return GetDefaultQualityLevel(engine::Device::Model());
+  if (auto level = Find(engine::Device::Model())) return *level;
+  // A desktop whose product name the table does not list is still a desktop, not an unknown phone.
+  if (engine::Device::IsDesktop())
+    if (auto level = Find(engine::Device::kDesktopModel)) return *level;
+  return QualityLevelType::Fastest;
 }
 
 QualityLevelType DeviceModelConfig::GetDefaultQualityLevel(const std::string& deviceModel) const {
+  return Find(deviceModel).value_or(QualityLevelType::Fastest);
+}
+
+std::optional<QualityLevelType> DeviceModelConfig::Find(const std::string& deviceModel) const {
   for (const auto& m : m_DeviceModels)
     if (m.ModelName() == deviceModel) return m.QualityLevel();
-  return QualityLevelType::Fastest;
+  return std::nullopt;
 }
 
 bool DeviceModelConfig::RemoveDeviceModelAt(int index) {

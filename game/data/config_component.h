@@ -31,13 +31,19 @@ class DeviceModel {
 
 class DeviceModelConfig {
  public:
-  /// The level of the first entry whose model name equals the device's exactly; Fastest when none.
+  /// The level of the first entry whose model name equals the device's exactly; on a desktop not
+  /// listed, the entry of the model "PC"; Fastest when none.
   QualityLevelType GetDefaultQualityLevel() const;
   QualityLevelType GetDefaultQualityLevel(const std::string& deviceModel) const;
 
   // Authoring operations.
   std::vector<DeviceModel> GetDeviceModels() const { return m_DeviceModels; }
   void AddDeviceModel(const DeviceModel& model) { m_DeviceModels.push_back(model); }
+
+ private:
+  std::optional<QualityLevelType> Find(const std::string& deviceModel) const;
+
+ public:
   /// False (and nothing removed) when the index is out of range.
   bool RemoveDeviceModelAt(int index);
 

@@ -60,12 +60,16 @@ std::string WhatHides(engine::World& world, engine::GameObject* label) {
 struct BrokenContent {
   std::filesystem::path dir;
   explicit BrokenContent(const std::function<void(const std::filesystem::path&)>& breakIt)
-      : dir(std::filesystem::temp_directory_path() / "quellar-broken-startup") {
-    std::filesystem::remove_all(dir);
+      : dir(std::filesystem::temp_directory_path() / ("quellar-broken-startup-" + std::to_string(::getpid()))) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     std::filesystem::copy(GameApp::DefaultContentDir(), dir, std::filesystem::copy_options::recursive);
     breakIt(dir);
   }
-  ~BrokenContent() { std::filesystem::remove_all(dir); }
+  ~BrokenContent() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 };
 }  // namespace
 

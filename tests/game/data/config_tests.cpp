@@ -29,6 +29,22 @@ TEST(DeviceModelConfig, FirstExactMatchWinsAndUnknownIsFastest) {
   EXPECT_EQ(cfg.GetDefaultQualityLevel("SM-G960F"), QualityLevelType::Fantastic);
 }
 
+TEST(DeviceModelConfig, ADesktopNotListedTakesTheDesktopEntry) {
+  DeviceModelConfig cfg;
+  cfg.AddDeviceModel(DeviceModel("Desktop PC", engine::Device::kDesktopModel, QualityLevelType::Good));
+  cfg.AddDeviceModel(DeviceModel("Slow VM", "Standard PC (Q35 + ICH9, 2009)", QualityLevelType::Fast));
+  struct Case { const char* model; QualityLevelType level; };
+  const Case cases[] = {{"OptiPlex 7090", QualityLevelType::Good},  // a desktop's product name
+                        {"Standard PC (Q35 + ICH9, 2009)", QualityLevelType::Fast},
+                        {"PC", QualityLevelType::Good}};
+  for (const auto& c : cases) {
+    engine::Device::SetModelForTests(c.model);
+    EXPECT_EQ(cfg.GetDefaultQualityLevel(), c.level) << c.model;
+  }
+  engine::Device::SetModelForTests("");
+  EXPECT_EQ(DeviceModelConfig().GetDefaultQualityLevel(), QualityLevelType::Fastest) << "an empty table";
+}
+
 TEST(JsonHelper, BuildInfoMapsKeysAndRejectsNonObjects) {
   auto full = JsonHelper::ToObject<BuildInfo>(R"({"GameVersion":"1.2.0","InternalVersion":7,"CheckVersionUrl":"x"})");
   ASSERT_TRUE(full);
