@@ -50,12 +50,17 @@ class ObjectLoader {
   /// scene is built.
   static std::vector<GameObject*> LoadScene(World& world, const nlohmann::json& scene, const std::string& sceneName);
 
-  /// Builds one object (and its subtree) without running activation hooks.
+  /// Builds one object (and its subtree) without running activation hooks. Errors name `source`
+  /// (the file the node comes from; the scene's name when empty) and the field.
   static GameObject* Build(World& world, const nlohmann::json& node, GameObject* parent, const std::string& sceneName,
                            int depth = 0);
+  static GameObject* Build(World& world, const nlohmann::json& node, GameObject* parent, const std::string& sceneName,
+                           const std::string& source, int depth = 0);
 };
 
-// JSON helpers shared by component Deserialize() implementations.
+// JSON helpers shared by component Deserialize() implementations. A number that does not fit the
+// type asked for (1e39 for a float, 3e9 or 1e20 for an int) throws a FormatException naming the key;
+// a value of another kind gives the fallback.
 namespace json {
 Vector2 Vec2(const nlohmann::json& j, const char* key, Vector2 fallback = Vector2(0));
 Vector3 Vec3(const nlohmann::json& j, const char* key, Vector3 fallback = Vector3(0));
