@@ -58,7 +58,7 @@ std::string FolderOf(const std::string& path) {
 
 void ConfigComponent::Deserialize(const nlohmann::json& data) {
   if (data.contains("configFile") && data["configFile"].is_string()) LoadFromFile(data["configFile"].get<std::string>());
-  LoadFromJson(data, "", "the start scene");
+  Apply(data, "", "the start scene");
 }
 
 bool ConfigComponent::LoadFromFile(const std::string& contentPath) {
@@ -74,7 +74,6 @@ bool ConfigComponent::LoadFromFile(const std::string& contentPath) {
     Log::Error("Can not load configuration '{0}': it is not a JSON object.", contentPath);
     return false;
   }
-  m_Source = contentPath;
   LoadFromJson(j, FolderOf(contentPath), contentPath);
   return true;
 }
@@ -172,6 +171,11 @@ class ConfigReader {
 }  // namespace
 
 void ConfigComponent::LoadFromJson(const nlohmann::json& c, const std::string& baseFolder, const std::string& source) {
+  m_Source = source;
+  Apply(c, baseFolder, source);
+}
+
+void ConfigComponent::Apply(const nlohmann::json& c, const std::string& baseFolder, const std::string& source) {
   if (!c.is_object()) return;
   ConfigReader r(c, source);
   r.Float("nowForce", nowForce, 0.0f, 1e6f);

@@ -102,6 +102,8 @@ class ConfigComponent : public framework::ServiceComponent {
   Quellar::DeviceModelConfig& MutableDeviceModelConfig() { return m_DeviceModelConfig; }
 
  private:
+  void Apply(const nlohmann::json& config, const std::string& baseFolder, const std::string& source);
+
   Quellar::DeviceModelConfig m_DeviceModelConfig;
   std::optional<std::string> m_BuildInfoTextAsset;
   std::optional<std::string> m_DefaultDictionaryTextAsset;
