@@ -1,6 +1,7 @@
 #include "engine/scene/object_loader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -83,6 +84,16 @@ std::string ObjectLoader::ResolvePath(const std::string& relative) {
 }
 
 nlohmann::json ObjectLoader::ReadJsonFile(const std::string& fullPath) {
+  // Only regular files of a sane size: a path naming a FIFO or a device would block or never end.
+  std::error_code ec;
+  const auto status = std::filesystem::status(fullPath, ec);
+  if (!std::filesystem::exists(status)) throw FormatException("Can not open content file '" + fullPath + "'.");
+  if (!std::filesystem::is_regular_file(status))
+    throw FormatException("Can not open content file '" + fullPath + "': it is not a regular file.");
+  const auto bytes = std::filesystem::file_size(fullPath, ec);
+  if (ec || bytes > kMaxContentFileBytes)
+    throw FormatException("Can not open content file '" + fullPath + "': it is larger than " +
+                          std::to_string(kMaxContentFileBytes >> 20) + " MB.");
   std::ifstream in(fullPath, std::ios::binary);
   if (!in) throw FormatException("Can not open content file '" + fullPath + "'.");
   std::stringstream ss;

@@ -6,6 +6,7 @@
 //     "children": [ ..., { "template": "Assets/GameMain/Entities/Wheel.object", "name": "WheelFL" } ] }
 // A scene file is { "name": "Main", "objects": [ ... ] }. A child may name a template; the keys
 // given beside it override the template's name, tag, layer, active flag and placement.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,7 +41,10 @@ class ObjectLoader {
   /// Full path of a content-relative path ("Assets/GameMain/...").
   static std::string ResolvePath(const std::string& relative);
 
-  /// Reads and parses a JSON content file; throws FormatException naming the file and line.
+  /// Largest content file ReadJsonFile reads.
+  static constexpr uintmax_t kMaxContentFileBytes = uintmax_t{64} << 20;
+  /// Reads and parses a JSON content file (a regular file, at most kMaxContentFileBytes); throws
+  /// FormatException naming the file and line.
   static nlohmann::json ReadJsonFile(const std::string& fullPath);
 
   /// Instantiates a template under `parent` (nullptr: a root object), Awake/OnEnable included.

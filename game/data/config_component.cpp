@@ -1,6 +1,7 @@
 #include "game/data/config_component.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -43,6 +44,10 @@ ConfigComponent::ConfigComponent() = default;
 
 namespace {
 std::optional<std::string> ReadTextFile(const std::string& path) {
+  // Only regular files of a sane size: a FIFO or a device would block start-up.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  if (std::filesystem::file_size(path, ec) > engine::ObjectLoader::kMaxContentFileBytes || ec) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream ss;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -227,4 +230,21 @@ TEST(ObjectLoader, BadNumbersNameTheFileTheObjectAndTheField) {
     EXPECT_TRUE(world.RootObjects().empty());
   }
   Log::RemoveSink(sink);
+}
+
+// A path in a content file that names a FIFO, a device or a folder is refused at once: reading one
+// would block start-up or never end.
+TEST(ObjectLoader, OnlyRegularFilesAreRead) {
+  const std::string fifo = ::testing::TempDir() + "/content_fifo.object";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), ::testing::TempDir()}) {
+    SCOPED_TRACE(path);
+    const std::string error = ErrorOf([&] { ObjectLoader::ReadJsonFile(path); });
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  }
+  World world{std::make_unique<TestClock>()};
+  const nlohmann::json scene = {{"objects", {{{"template", fifo}}}}};
+  EXPECT_NE(ErrorOf([&] { ObjectLoader::LoadScene(world, scene, "Assets/Fifo.scene"); }).find(fifo), std::string::npos);
+  ::unlink(fifo.c_str());
 }
