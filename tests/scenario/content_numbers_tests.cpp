@@ -3,6 +3,8 @@
 // bad value is an error naming the file and the key, and no purchase ever adds money.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -35,7 +37,9 @@ ProcedureReady* Ready() {
 class DamagedConfig {
  public:
   explicit DamagedConfig(const nlohmann::json& changes) {
-    m_Dir = fs::temp_directory_path() / "quellar-damaged-config";
+    static int s_Copies = 0;
+    m_Dir = fs::temp_directory_path() /
+            ("quellar-damaged-config-" + std::to_string(::getpid()) + "-" + std::to_string(++s_Copies));
     fs::remove_all(m_Dir);
     fs::copy(GameApp::DefaultContentDir(), m_Dir, fs::copy_options::recursive);
     const fs::path file = m_Dir / "Assets/GameMain/Configs/Config.json";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,7 +142,8 @@ namespace {
 struct ConfigFileFixture : ::testing::Test {
   engine::World world{std::make_unique<engine::TestClock>()};
   ConfigComponent* config = world.CreateObject("Config")->AddComponent<ConfigComponent>();
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quellar_config_tests";
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("quellar_config_tests_" + std::to_string(::getpid()));
   std::string previousRoot = engine::ObjectLoader::ContentRoot();
   std::vector<std::string> errors;
   int sink = 0;
