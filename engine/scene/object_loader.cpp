@@ -64,7 +64,8 @@ void ApplyPlacement(GameObject& g, const nlohmann::json& node) {
     if (l.is_number()) {
       const int layer = json::Int(node, "layer");
       if (layer < 0 || layer >= Layers::kCount)
-        throw FormatException("Field 'layer' is " + l.dump() + ", not a layer (0.." + std::to_string(Layers::kCount - 1) + ").");
+        throw FormatException("Field 'layer' is " + l.dump() + ", not a layer (0.." +
+                              std::to_string(Layers::kCount - 1) + ").");
       g.SetLayer(layer);
     } else if (l.is_string()) {
       int id = Layers::NameToLayer(l.get<std::string>());

@@ -62,7 +62,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void ConfigComponent::Deserialize(const nlohmann::json& data) {
-  if (data.contains("configFile") && data["configFile"].is_string()) LoadFromFile(data["configFile"].get<std::string>());
+  if (data.contains("configFile") && data["configFile"].is_string())
+    LoadFromFile(data["configFile"].get<std::string>());
   Apply(data, "", "the start scene");
 }
 

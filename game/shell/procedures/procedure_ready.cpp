@@ -214,7 +214,8 @@ engine::Routine ProcedureReady::NotificationSequence() {
   if (Nodes().GetBool(S::NeedOffLine) && !Settings().GetString(S::GameLastOutTime).empty()) {
     auto minutes = OfflineEarnings::MinutesSince(Settings().GetString(S::GameLastOutTime));
     float perMinute = minutes && *minutes > OfflineEarnings::MinimumMinutes
-                          ? CalculatorUtility::CalculatorOr("offLineCalculator", GameEntry::Config()->OffLineCalculator(), 0.0f)
+                          ? CalculatorUtility::CalculatorOr("offLineCalculator",
+                                                            GameEntry::Config()->OffLineCalculator(), 0.0f)
                           : 0.0f;
     if (auto amount = minutes ? OfflineEarnings::Amount(*minutes, perMinute) : std::nullopt) {
       UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom,
