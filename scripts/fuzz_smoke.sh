@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds the formula fuzzer with the "fuzz" preset (clang, ASan + UBSan, build/fuzz) and runs it on
-# its committed corpus for a while; fails when the fuzzer finds a crash, a leak or undefined behaviour.
-#   scripts/fuzz_smoke.sh [seconds]        default 60
+# Builds the fuzz targets with the "fuzz" preset (clang, ASan + UBSan, build/fuzz) and runs each on
+# its committed corpus for a while; fails when a fuzzer finds a crash, a leak, a hang or undefined
+# behaviour (the input is kept under build/fuzz/fuzz/<target>/run/artifacts).
+#   scripts/fuzz_smoke.sh [seconds per target] [target ...]     default 15, every target
+#   scripts/fuzz_smoke.sh 600                                    the long run: 10 minutes each
+# Targets: formula table scene dictionary settings config native (fuzz/<target>/).
 # QUELLAR_FUZZ_BUILD_DIR=<dir> builds elsewhere with the same settings as the preset.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
+seconds=${1:-15}
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(formula table scene dictionary settings config native)
+fi
 build=${QUELLAR_FUZZ_BUILD_DIR:-$root/build/fuzz}
 cd "$root"
 
@@ -16,14 +24,21 @@ else
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUELLAR_FUZZ=ON -DQUELLAR_SANITIZE=ON -DQUELLAR_TESTS=OFF -DQUELLAR_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target formula_fuzzer
+binaries=()
+for t in "${targets[@]}"; do binaries+=("${t}_fuzzer"); done
+cmake --build "$build" -j4 --target "${binaries[@]}"
 
-# New inputs go to a scratch corpus in the build tree; the committed seeds are only read.
-work="$build/fuzz/formula/run"
-mkdir -p "$work/corpus" "$work/artifacts"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"$build/fuzz/formula/formula_fuzzer" \
-  -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=30 \
-  -dict="$root/fuzz/formula/formula.dict" -artifact_prefix="$work/artifacts/" \
-  "$work/corpus" "$root/fuzz/formula/corpus"
+for t in "${targets[@]}"; do
+  # New inputs go to a scratch corpus in the build tree; the committed seeds are only read.
+  work="$build/fuzz/$t/run"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  dict=()
+  if [ -f "$root/fuzz/$t/$t.dict" ]; then dict=(-dict="$root/fuzz/$t/$t.dict"); fi
+  echo "== $t: ${seconds}s"
+  "$build/fuzz/$t/${t}_fuzzer" \
+    -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=30 -max_len=65536 \
+    "${dict[@]}" -artifact_prefix="$work/artifacts/" \
+    "$work/corpus" "$root/fuzz/$t/corpus" 2>&1 | grep -v '^#[0-9]' || { echo "== $t: FAILED"; exit 1; }
+done

@@ -1,6 +1,9 @@
 #include "engine/scene/object_loader.h"
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/exceptions.h"
@@ -8,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/json_content.h"
 
 namespace engine {
 
@@ -17,6 +21,37 @@ std::string& RootRef() {
   return root;
 }
 constexpr int kMaxTemplateDepth = 16;
+// Objects under objects, templates included; shipped content goes 6 deep. Deeper trees are refused
+// before they are built: the loader recurses per level and hierarchy walks cost per level.
+constexpr int kMaxObjectDepth = 64;
+
+int DepthOf(const GameObject* g) {
+  int depth = 0;
+  for (; g != nullptr; g = g->Parent()) ++depth;
+  return depth;
+}
+
+std::string FileOf(const std::string& source, const std::string& sceneName) {
+  return source.empty() ? sceneName : source;
+}
+
+void BuildComponents(GameObject& g, const nlohmann::json& list, const std::string& file) {
+  for (const auto& cj : list) {
+    std::string type = json::String(cj, "type");
+    auto c = ComponentRegistry::Instance().Create(type);
+    if (!c) {
+      Log::Error("Unknown component type '{0}' on object '{1}' in '{2}'.", type, g.Name(), file);
+      continue;
+    }
+    Component* raw = g.AttachComponent(std::move(c));
+    if (raw->IsDestroyed()) continue;
+    try {
+      raw->Deserialize(cj);
+    } catch (const std::exception& e) {
+      Log::Error("Bad properties of component '{0}' on object '{1}' in '{2}': {3}", type, g.Name(), file, e.what());
+    }
+  }
+}
 
 void ApplyPlacement(GameObject& g, const nlohmann::json& node) {
   Transform& t = g.GetTransform();
@@ -26,8 +61,13 @@ void ApplyPlacement(GameObject& g, const nlohmann::json& node) {
   if (node.contains("tag")) g.SetTag(node["tag"].get<std::string>());
   if (node.contains("layer")) {
     const auto& l = node["layer"];
-    if (l.is_number_integer()) g.SetLayer(l.get<int>());
-    else if (l.is_string()) {
+    if (l.is_number()) {
+      const int layer = json::Int(node, "layer");
+      if (layer < 0 || layer >= Layers::kCount)
+        throw FormatException("Field 'layer' is " + l.dump() + ", not a layer (0.." +
+                              std::to_string(Layers::kCount - 1) + ").");
+      g.SetLayer(layer);
+    } else if (l.is_string()) {
       int id = Layers::NameToLayer(l.get<std::string>());
       if (id < 0) Log::Warning("Unknown layer '{0}' on object '{1}'.", l.get<std::string>(), g.Name());
       else g.SetLayer(id);
@@ -45,63 +85,69 @@ std::string ObjectLoader::ResolvePath(const std::string& relative) {
 }
 
 nlohmann::json ObjectLoader::ReadJsonFile(const std::string& fullPath) {
+  // Only regular files of a sane size: a path naming a FIFO or a device would block or never end.
+  std::error_code ec;
+  const auto status = std::filesystem::status(fullPath, ec);
+  if (!std::filesystem::exists(status)) throw FormatException("Can not open content file '" + fullPath + "'.");
+  if (!std::filesystem::is_regular_file(status))
+    throw FormatException("Can not open content file '" + fullPath + "': it is not a regular file.");
+  const auto bytes = std::filesystem::file_size(fullPath, ec);
+  if (ec || bytes > kMaxContentFileBytes)
+    throw FormatException("Can not open content file '" + fullPath + "': it is larger than " +
+                          std::to_string(kMaxContentFileBytes >> 20) + " MB.");
   std::ifstream in(fullPath, std::ios::binary);
   if (!in) throw FormatException("Can not open content file '" + fullPath + "'.");
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string text = ss.str();
-  try {
-    return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Turn the byte offset into a line number for the author.
-    size_t line = 1;
-    for (size_t i = 0; i < e.byte && i < text.size(); ++i)
-      if (text[i] == '\n') ++line;
-    throw FormatException("Content file '" + fullPath + "' line " + std::to_string(line) + ": " + e.what());
-  }
+  return json::ParseContent(ss.str(), fullPath);
 }
 
 GameObject* ObjectLoader::Build(World& world, const nlohmann::json& node, GameObject* parent,
                                 const std::string& sceneName, int depth) {
-  if (!node.is_object()) throw FormatException("Object entry is not a JSON object.");
-  if (depth > kMaxTemplateDepth) throw FormatException("Templates nest too deeply (a template includes itself?).");
+  return Build(world, node, parent, sceneName, {}, depth);
+}
+
+GameObject* ObjectLoader::Build(World& world, const nlohmann::json& node, GameObject* parent,
+                                const std::string& sceneName, const std::string& source, int depth) {
+  const std::string file = FileOf(source, sceneName);
+  if (!node.is_object()) throw FormatException("Content file '" + file + "': an object entry is not a JSON object.");
+  if (depth > kMaxTemplateDepth)
+    throw FormatException("Content file '" + file + "': templates nest too deeply (a template includes itself?).");
+  if (DepthOf(parent) >= kMaxObjectDepth)
+    throw FormatException("Content file '" + file + "': objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                          " levels.");
 
   GameObject* g = nullptr;
-  if (node.contains("template")) {
-    std::string path = node["template"].get<std::string>();
-    nlohmann::json tmpl = ReadJsonFile(ResolvePath(path));
-    if (tmpl.contains("object")) tmpl = tmpl["object"];
-    g = Build(world, tmpl, parent, sceneName, depth + 1);
-  } else {
-    g = world.CreateObject(json::String(node, "name", "GameObject"), parent);
-    g->SetSceneName(sceneName);
-    if (node.contains("components")) {
-      for (const auto& cj : node["components"]) {
-        std::string type = json::String(cj, "type");
-        auto c = ComponentRegistry::Instance().Create(type);
-        if (!c) {
-          Log::Error("Unknown component type '{0}' on object '{1}'.", type, g->Name());
-          continue;
-        }
-        Component* raw = g->AttachComponent(std::move(c));
-        if (raw->IsDestroyed()) continue;
-        try {
-          raw->Deserialize(cj);
-        } catch (const std::exception& e) {
-          Log::Error("Bad properties of component '{0}' on object '{1}': {2}", type, g->Name(), e.what());
-        }
-      }
+  try {
+    if (node.contains("template")) {
+      std::string path = node["template"].get<std::string>();
+      nlohmann::json tmpl = ReadJsonFile(ResolvePath(path));
+      if (tmpl.contains("object")) tmpl = nlohmann::json(std::move(tmpl["object"]));
+      g = Build(world, tmpl, parent, sceneName, path, depth + 1);
+    } else {
+      g = world.CreateObject(json::String(node, "name", "GameObject"), parent);
+      g->SetSceneName(sceneName);
+      if (node.contains("components")) BuildComponents(*g, node["components"], file);
+      if (node.contains("children"))
+        for (const auto& child : node["children"]) Build(world, child, g, sceneName, source, depth);
     }
-    if (node.contains("children"))
-      for (const auto& child : node["children"]) Build(world, child, g, sceneName, depth);
-  }
-  if (node.contains("name")) g->SetName(node["name"].get<std::string>());
-  ApplyPlacement(*g, node);
-  if (node.contains("active")) {
-    bool suspended = world.ActivationSuspended();
-    world.SuspendActivation(true);
-    g->SetActive(node["active"].get<bool>());
-    world.SuspendActivation(suspended);
+    try {
+      if (node.contains("name")) g->SetName(node["name"].get<std::string>());
+      ApplyPlacement(*g, node);
+      if (node.contains("active")) {
+        bool suspended = world.ActivationSuspended();
+        world.SuspendActivation(true);
+        g->SetActive(node["active"].get<bool>());
+        world.SuspendActivation(suspended);
+      }
+    } catch (const FormatException& e) {
+      throw FormatException("Content file '" + file + "' object '" + g->Name() + "': " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+      throw FormatException("Content file '" + file + "' object '" + g->Name() + "': " + e.what());
+    }
+  } catch (...) {
+    if (g) world.DestroyImmediate(g);  // no half-built object stays behind
+    throw;
   }
   return g;
 }
@@ -114,7 +160,7 @@ GameObject* ObjectLoader::Instantiate(World& world, const ObjectTemplate& tmpl, 
   GameObject* g = nullptr;
   try {
     const nlohmann::json& root = tmpl.Root().contains("object") ? tmpl.Root()["object"] : tmpl.Root();
-    g = Build(world, root, parent, sceneName);
+    g = Build(world, root, parent, sceneName, tmpl.Source());
   } catch (...) {
     world.SuspendActivation(suspended);
     throw;
@@ -145,24 +191,57 @@ std::vector<GameObject*> ObjectLoader::LoadScene(World& world, const nlohmann::j
 
 namespace json {
 namespace {
-float At(const nlohmann::json& a, size_t i, float f) {
-  return a.is_array() && i < a.size() && a[i].is_number() ? a[i].get<float>() : f;
+[[noreturn]] void OutOfRange(const std::string& field, const nlohmann::json& v, const char* type) {
+  throw FormatException("Field '" + field + "' is " + v.dump() + ", out of range for " + type + ".");
+}
+
+// The number as a float; throws when it is beyond the float range.
+float CheckedFloat(const nlohmann::json& v, const std::string& field) {
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    OutOfRange(field, v, "a float");
+  return static_cast<float>(d);
+}
+
+// The number as an int (a fraction is cut off); throws when it is beyond the int range.
+int CheckedInt(const nlohmann::json& v, const std::string& field) {
+  constexpr auto lo = std::numeric_limits<int>::min();
+  constexpr auto hi = std::numeric_limits<int>::max();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) OutOfRange(field, v, "an int");
+    return static_cast<int>(u);
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.get<int64_t>();
+    if (i < lo || i > hi) OutOfRange(field, v, "an int");
+    return static_cast<int>(i);
+  }
+  const double d = std::trunc(v.get<double>());
+  if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi))) OutOfRange(field, v, "an int");
+  return static_cast<int>(d);
+}
+
+float At(const nlohmann::json& a, const char* key, size_t i, float f) {
+  return a.is_array() && i < a.size() && a[i].is_number()
+             ? CheckedFloat(a[i], std::string(key) + "[" + std::to_string(i) + "]")
+             : f;
 }
 }  // namespace
 Vector2 Vec2(const nlohmann::json& j, const char* key, Vector2 f) {
   if (!j.contains(key)) return f;
   const auto& a = j[key];
-  return {At(a, 0, f.x), At(a, 1, f.y)};
+  return {At(a, key, 0, f.x), At(a, key, 1, f.y)};
 }
 Vector3 Vec3(const nlohmann::json& j, const char* key, Vector3 f) {
   if (!j.contains(key)) return f;
   const auto& a = j[key];
-  return {At(a, 0, f.x), At(a, 1, f.y), At(a, 2, f.z)};
+  return {At(a, key, 0, f.x), At(a, key, 1, f.y), At(a, key, 2, f.z)};
 }
 Vector4 Vec4(const nlohmann::json& j, const char* key, Vector4 f) {
   if (!j.contains(key)) return f;
   const auto& a = j[key];
-  return {At(a, 0, f.x), At(a, 1, f.y), At(a, 2, f.z), At(a, 3, f.w)};
+  return {At(a, key, 0, f.x), At(a, key, 1, f.y), At(a, key, 2, f.z), At(a, key, 3, f.w)};
 }
 Vector4 Color(const nlohmann::json& j, const char* key, Vector4 f) {
   if (!j.contains(key)) return f;
@@ -178,13 +257,13 @@ Vector4 Color(const nlohmann::json& j, const char* key, Vector4 f) {
       return f;
     }
   }
-  return {At(v, 0, f.x), At(v, 1, f.y), At(v, 2, f.z), At(v, 3, 1.0f)};
+  return {At(v, key, 0, f.x), At(v, key, 1, f.y), At(v, key, 2, f.z), At(v, key, 3, 1.0f)};
 }
 float Float(const nlohmann::json& j, const char* key, float f) {
-  return j.contains(key) && j[key].is_number() ? j[key].get<float>() : f;
+  return j.contains(key) && j[key].is_number() ? CheckedFloat(j[key], key) : f;
 }
 int Int(const nlohmann::json& j, const char* key, int f) {
-  return j.contains(key) && j[key].is_number() ? j[key].get<int>() : f;
+  return j.contains(key) && j[key].is_number() ? CheckedInt(j[key], key) : f;
 }
 bool Bool(const nlohmann::json& j, const char* key, bool f) {
   return j.contains(key) && j[key].is_boolean() ? j[key].get<bool>() : f;

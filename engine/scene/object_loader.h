@@ -6,6 +6,7 @@
 //     "children": [ ..., { "template": "Assets/GameMain/Entities/Wheel.object", "name": "WheelFL" } ] }
 // A scene file is { "name": "Main", "objects": [ ... ] }. A child may name a template; the keys
 // given beside it override the template's name, tag, layer, active flag and placement.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,7 +41,10 @@ class ObjectLoader {
   /// Full path of a content-relative path ("Assets/GameMain/...").
   static std::string ResolvePath(const std::string& relative);
 
-  /// Reads and parses a JSON content file; throws FormatException naming the file and line.
+  /// Largest content file ReadJsonFile reads.
+  static constexpr uintmax_t kMaxContentFileBytes = uintmax_t{64} << 20;
+  /// Reads and parses a JSON content file (a regular file, at most kMaxContentFileBytes); throws
+  /// FormatException naming the file and line.
   static nlohmann::json ReadJsonFile(const std::string& fullPath);
 
   /// Instantiates a template under `parent` (nullptr: a root object), Awake/OnEnable included.
@@ -50,12 +54,17 @@ class ObjectLoader {
   /// scene is built.
   static std::vector<GameObject*> LoadScene(World& world, const nlohmann::json& scene, const std::string& sceneName);
 
-  /// Builds one object (and its subtree) without running activation hooks.
+  /// Builds one object (and its subtree) without running activation hooks. Errors name `source`
+  /// (the file the node comes from; the scene's name when empty) and the field.
   static GameObject* Build(World& world, const nlohmann::json& node, GameObject* parent, const std::string& sceneName,
                            int depth = 0);
+  static GameObject* Build(World& world, const nlohmann::json& node, GameObject* parent, const std::string& sceneName,
+                           const std::string& source, int depth = 0);
 };
 
-// JSON helpers shared by component Deserialize() implementations.
+// JSON helpers shared by component Deserialize() implementations. A number that does not fit the
+// type asked for (1e39 for a float, 3e9 or 1e20 for an int) throws a FormatException naming the key;
+// a value of another kind gives the fallback.
 namespace json {
 Vector2 Vec2(const nlohmann::json& j, const char* key, Vector2 fallback = Vector2(0));
 Vector3 Vec3(const nlohmann::json& j, const char* key, Vector3 fallback = Vector3(0));

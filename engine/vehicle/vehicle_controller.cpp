@@ -166,7 +166,8 @@ void VehicleController::ClearContacts() {
   m_GroundedWheels = 0;
   for (WheelState& s : m_States) {
     s.grounded = false;
-    s.ground = nullptr;
+    s.groundId = 0;
+    s.groundMaterial.clear();
     s.compression = 0.0f;
     s.skid = 0.0f;
   }
@@ -232,7 +233,10 @@ void VehicleController::BeforeWheels(float dt) {
   GroundMaterialManager* grounds = GroundMaterialManager::Of(GetWorld());
   if (grounds && grounds->Generation() != m_GroundGeneration) {
     m_GroundGeneration = grounds->Generation();
-    for (WheelState& s : m_States) s.ground = nullptr;
+    for (WheelState& s : m_States) {
+      s.groundId = 0;
+      s.groundMaterial.clear();
+    }
   }
 
   // Steering: the faster the car, the smaller the angle, so that the tyres keep their grip.
@@ -267,8 +271,9 @@ void VehicleController::BeforeWheels(float dt) {
     info.m_chassisConnectionPointCS = ToBt(w.position * scale - comOffset);
     info.m_wheelsRadius = w.radius * std::fabs(scale.y);
     float grip = 1.0f;
-    if (grounds && m_States[static_cast<size_t>(i)].ground)
-      if (const GroundMaterial* g = grounds->Find(m_States[static_cast<size_t>(i)].ground->Material().name)) grip = g->grip;
+    const WheelState& state = m_States[static_cast<size_t>(i)];
+    if (grounds && state.groundId != 0)
+      if (const GroundMaterial* g = grounds->Find(state.groundMaterial)) grip = g->grip;
     info.m_frictionSlip = m_Settings.frictionSlip * grip;
     m_Action->setSteeringValue(w.steer ? m_SteerAngle * math::Deg2Rad : 0.0f, i);
     m_Action->applyEngineForce(w.drive ? motor : 0.0f, i);
@@ -286,7 +291,11 @@ void VehicleController::AfterWheels(float dt) {
     const btWheelInfo& info = m_Action->m_wheelInfo[i];
     WheelState& s = m_States[static_cast<size_t>(i)];
     s.grounded = info.m_raycastInfo.m_isInContact;
-    s.ground = s.grounded ? m_Raycaster->grounds[static_cast<size_t>(i)] : nullptr;
+    // The collider was hit in this very step, so it is alive here; only its identity is kept.
+    const Collider* ground = s.grounded ? m_Raycaster->grounds[static_cast<size_t>(i)] : nullptr;
+    s.groundId = ground ? ground->SerialId() : 0;
+    if (ground) s.groundMaterial = ground->Material().name;
+    else s.groundMaterial.clear();
     s.point = ToGlm(info.m_raycastInfo.m_contactPointWS);
     s.normal = ToGlm(info.m_raycastInfo.m_contactNormalWS);
     s.suspensionLength = info.m_raycastInfo.m_suspensionLength;
@@ -300,8 +309,8 @@ void VehicleController::AfterWheels(float dt) {
     if (!s.grounded) continue;
     ++grounded;
     up += s.normal;
-    if (grounds && s.ground) {
-      int index = grounds->IndexOf(s.ground->Material().name);
+    if (grounds && ground) {
+      int index = grounds->IndexOf(s.groundMaterial);
       if (index >= 0) drag += grounds->GroundMaterials()[static_cast<size_t>(index)].drag;
       if (s.skid > 0.3f) grounds->AddSkidMark(SkidMark{s.point, s.normal, s.skid, index});
     }

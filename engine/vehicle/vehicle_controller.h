@@ -4,6 +4,7 @@
 // is true while any wheel touches the ground. Disabled, it applies no wheel forces at all.
 // Tuned as a toy racer: steering is limited by speed so the tyres never saturate, the car is
 // held upright on the ground, and ground materials slow it (sand).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ class VehicleController : public Component {
     bool grounded = false;
     Vector3 point{0.0f};
     Vector3 normal{0.0f, 1.0f, 0.0f};
-    Collider* ground = nullptr;
+    /// What the wheel touched at the last step, by value: the ground may be unloaded under the car.
+    uint64_t groundId = 0;       ///< the collider's SerialId(), 0 in the air
+    std::string groundMaterial;  ///< the collider's physics material name
     float compression = 0.0f;   ///< 0 at rest length, 1 fully compressed
     float suspensionLength = 0.0f;
     float steerAngle = 0.0f;    ///< degrees, positive towards +x

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/json_content.h"
 #include "engine/scene/object_loader.h"
 #include "framework/resource/service_events.h"
 
@@ -138,14 +139,12 @@ ResourceComponent::Result ResourceComponent::Read(const std::string& assetName) 
   AssetType type = AssetTypeOf(assetName);
   nlohmann::json doc;
   if (type == AssetType::Json) {
+    // Malformed text, a number out of range and too deep nesting all end here, named by file.
     try {
-      doc = nlohmann::json::parse(bytes, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-      size_t line = 1;
-      for (size_t i = 0; i < e.byte && i < bytes.size(); ++i)
-        if (bytes[i] == '\n') ++line;
+      doc = engine::json::ParseContent(bytes, assetName);
+    } catch (const std::exception& e) {
       result.status = LoadResourceStatus::AssetError;
-      result.error = "Asset '" + assetName + "' is not valid JSON at line " + std::to_string(line) + ": " + e.what();
+      result.error = std::string("Can not load asset: ") + e.what();
       return result;
     }
   }

@@ -1,5 +1,7 @@
 #include "game/data/config_component.h"
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -50,6 +52,10 @@ ConfigComponent::ConfigComponent() = default;
 
 namespace {
 std::optional<std::string> ReadTextFile(const std::string& path) {
+  // Only regular files of a sane size: a FIFO or a device would block start-up.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  if (std::filesystem::file_size(path, ec) > engine::ObjectLoader::kMaxContentFileBytes || ec) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream ss;
@@ -64,67 +70,168 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 void ConfigComponent::Deserialize(const nlohmann::json& data) {
-  if (data.contains("configFile")) LoadFromFile(data["configFile"].get<std::string>());
-  LoadFromJson(data, "");
+  if (data.contains("configFile") && data["configFile"].is_string())
+    LoadFromFile(data["configFile"].get<std::string>());
+  Apply(data, "", "the start scene");
 }
 
 bool ConfigComponent::LoadFromFile(const std::string& contentPath) {
   std::string full = engine::ObjectLoader::ResolvePath(contentPath);
+  nlohmann::json j;
   try {
-    nlohmann::json j = engine::ObjectLoader::ReadJsonFile(full);
-    LoadFromJson(j, FolderOf(contentPath));
-    return true;
+    j = engine::ObjectLoader::ReadJsonFile(full);
   } catch (const std::exception& e) {
     Log::Error("Can not load configuration '{0}': {1}", contentPath, e.what());
     return false;
   }
+  if (!j.is_object()) {
+    Log::Error("Can not load configuration '{0}': it is not a JSON object.", contentPath);
+    return false;
+  }
+  LoadFromJson(j, FolderOf(contentPath), contentPath);
+  return true;
 }
 
-void ConfigComponent::LoadFromJson(const nlohmann::json& c, const std::string& baseFolder) {
-  auto num = [&](const char* key, float& field) {
-    if (c.contains(key) && c[key].is_number()) field = c[key].get<float>();
-  };
-  auto text = [&](const char* key, std::string& field) {
-    if (c.contains(key) && c[key].is_string()) field = c[key].get<std::string>();
-  };
-  auto vec = [&](const char* key, engine::Vector3& field) {
-    if (c.contains(key)) field = engine::json::Vec3(c, key, field);
-  };
-  num("nowForce", nowForce);
-  num("cameraDis", cameraDis);
-  num("cameraAngle", cameraAngle);
-  num("maxHight", maxHight);
-  num("defZYAngle", defZYAngle);
-  if (c.contains("loopMapSize") && c["loopMapSize"].is_number_integer()) loopMapSize = c["loopMapSize"].get<int>();
-  text("forceCalculator", forceCalculator);
-  text("forceMoneyCalculator", forceMoneyCalculator);
-  text("dragAirCalculator", dragAirCalculator);
-  text("dragBrakerCalculator", dragBrakerCalculator);
-  text("dragMoneyCalculator", dragMoneyCalculator);
-  text("oilCalculator", oilCalculator);
-  text("bouncinessCalculator", bouncinessCalculator);
-  text("oilMoneyCalculator", oilMoneyCalculator);
-  text("offLineCalculator", offLineCalculator);
-  text("offLineMoneyCalculator", offLineMoneyCalculator);
-  text("runGetMoneyCalculator", runGetMoneyCalculator);
-  vec("defCarPosition", defCarPosition);
-  vec("defCameraPosition", defCameraPosition);
-  vec("defCameraEulerAngles", defCameraEulerAngles);
-  if (c.contains("speedUpV") && c["speedUpV"].is_array()) {
-    speedUpV.clear();
-    for (const auto& v : c["speedUpV"])
-      if (v.is_number()) speedUpV.push_back(v.get<float>());
+namespace {
+
+// Reads the keys of one configuration document. A value of the wrong kind or outside its range is
+// an error naming the file and the key, and the field keeps its value (the default).
+class ConfigReader {
+ public:
+  ConfigReader(const nlohmann::json& c, const std::string& source) : m_C(c), m_Source(source) {}
+
+  void Float(const char* key, float& field, float lo, float hi) {
+    const nlohmann::json* v = Find(key);
+    if (!v) return;
+    if (!v->is_number()) return Bad(key, *v, "is not a number", Text(field));
+    const double d = v->get<double>();
+    if (!(d >= lo && d <= hi)) return Bad(key, *v, Range(lo, hi), Text(field));
+    field = static_cast<float>(d);
   }
-  text("glimoRadialBlurTime", glimoRadialBlurTime);
-  text("airParticleTime", airParticleTime);
-  if (c.contains("deviceModels") && c["deviceModels"].is_array()) {
-    m_DeviceModelConfig = Quellar::DeviceModelConfig();
-    for (const auto& d : c["deviceModels"]) {
-      int level = engine::json::Int(d, "qualityLevel", 0);
-      if (level < 0 || level > 5) level = 0;
-      m_DeviceModelConfig.AddDeviceModel(DeviceModel(engine::json::String(d, "deviceName"),
-                                                     engine::json::String(d, "modelName"),
-                                                     static_cast<QualityLevelType>(level)));
+
+  void Int(const char* key, int& field, int lo, int hi) {
+    const nlohmann::json* v = Find(key);
+    if (!v) return;
+    if (!v->is_number_integer()) return Bad(key, *v, "is not a whole number", std::to_string(field));
+    // Unsigned beyond the int64 range reads as negative and so fails the check too.
+    const bool fits = (!v->is_number_unsigned() || v->get<uint64_t>() <= static_cast<uint64_t>(hi)) &&
+                      v->get<int64_t>() >= lo && v->get<int64_t>() <= hi;
+    if (!fits) return Bad(key, *v, Range(lo, hi), std::to_string(field));
+    field = static_cast<int>(v->get<int64_t>());
+  }
+
+  void String(const char* key, std::string& field) {
+    const nlohmann::json* v = Find(key);
+    if (!v) return;
+    if (!v->is_string()) return Bad(key, *v, "is not a text", "'" + field + "'");
+    field = v->get<std::string>();
+  }
+
+  void Vector(const char* key, engine::Vector3& field, float limit) {
+    const nlohmann::json* v = Find(key);
+    if (!v) return;
+    const std::string was = "[" + Text(field.x) + ", " + Text(field.y) + ", " + Text(field.z) + "]";
+    if (!v->is_array() || v->size() != 3) return Bad(key, *v, "is not an array of 3 numbers", was);
+    engine::Vector3 out;
+    for (int i = 0; i < 3; ++i) {
+      const auto& e = (*v)[static_cast<size_t>(i)];
+      if (!e.is_number() || !(std::fabs(e.get<double>()) <= limit)) return Bad(key, *v, Range(-limit, limit), was);
+      out[i] = static_cast<float>(e.get<double>());
+    }
+    field = out;
+  }
+
+  void Floats(const char* key, std::vector<float>& field, float lo, float hi, size_t maxCount) {
+    const nlohmann::json* v = Find(key);
+    if (!v) return;
+    const std::string was = std::to_string(field.size()) + " values";
+    if (!v->is_array() || v->empty() || v->size() > maxCount)
+      return Bad(key, *v, "is not an array of 1.." + std::to_string(maxCount) + " numbers", was);
+    std::vector<float> out;
+    for (const auto& e : *v) {
+      if (!e.is_number() || !(e.get<double>() >= lo && e.get<double>() <= hi)) return Bad(key, *v, Range(lo, hi), was);
+      out.push_back(static_cast<float>(e.get<double>()));
+    }
+    field = std::move(out);
+  }
+
+  const nlohmann::json* Find(const char* key) const {
+    auto it = m_C.find(key);
+    return it == m_C.end() ? nullptr : &*it;
+  }
+
+  void Bad(const std::string& key, const nlohmann::json& v, const std::string& why, const std::string& kept) const {
+    std::string shown = v.dump();
+    if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+    Log::Error("Configuration '{0}' key '{1}': {2} {3}; the default {4} is used.", m_Source, key, shown, why, kept);
+  }
+
+ private:
+  static std::string Text(float f) {
+    std::ostringstream ss;
+    ss << f;
+    return ss.str();
+  }
+  static std::string Range(double lo, double hi) {
+    std::ostringstream ss;
+    ss << "is out of range (" << lo << ".." << hi << ")";
+    return ss.str();
+  }
+
+  const nlohmann::json& m_C;
+  const std::string& m_Source;
+};
+
+}  // namespace
+
+void ConfigComponent::LoadFromJson(const nlohmann::json& c, const std::string& baseFolder, const std::string& source) {
+  m_Source = source;
+  Apply(c, baseFolder, source);
+}
+
+void ConfigComponent::Apply(const nlohmann::json& c, const std::string& baseFolder, const std::string& source) {
+  if (!c.is_object()) return;
+  ConfigReader r(c, source);
+  r.Float("nowForce", nowForce, 0.0f, 1e6f);
+  r.Float("cameraDis", cameraDis, 0.0f, 10000.0f);
+  r.Float("cameraAngle", cameraAngle, -90.0f, 90.0f);
+  r.Float("maxHight", maxHight, 0.01f, 1e6f);  // a divisor of the camera pitch
+  r.Float("defZYAngle", defZYAngle, 0.0f, 90.0f);
+  // Each segment is a ground scene kept loaded and a slot in the run's tables.
+  r.Int("loopMapSize", loopMapSize, 1, kMaxLoopMapSize);
+  r.String("forceCalculator", forceCalculator);
+  r.String("forceMoneyCalculator", forceMoneyCalculator);
+  r.String("dragAirCalculator", dragAirCalculator);
+  r.String("dragBrakerCalculator", dragBrakerCalculator);
+  r.String("dragMoneyCalculator", dragMoneyCalculator);
+  r.String("oilCalculator", oilCalculator);
+  r.String("bouncinessCalculator", bouncinessCalculator);
+  r.String("oilMoneyCalculator", oilMoneyCalculator);
+  r.String("offLineCalculator", offLineCalculator);
+  r.String("offLineMoneyCalculator", offLineMoneyCalculator);
+  r.String("runGetMoneyCalculator", runGetMoneyCalculator);
+  r.Vector("defCarPosition", defCarPosition, 1e5f);
+  r.Vector("defCameraPosition", defCameraPosition, 1e5f);
+  r.Vector("defCameraEulerAngles", defCameraEulerAngles, 360.0f);
+  r.Floats("speedUpV", speedUpV, 0.0f, 10000.0f, 64);
+  r.String("glimoRadialBlurTime", glimoRadialBlurTime);
+  r.String("airParticleTime", airParticleTime);
+  if (const nlohmann::json* models = r.Find("deviceModels")) {
+    if (!models->is_array()) {
+      r.Bad("deviceModels", *models, "is not an array", "table");
+    } else {
+      m_DeviceModelConfig = Quellar::DeviceModelConfig();
+      for (const auto& d : *models) {
+        if (!d.is_object()) {
+          r.Bad("deviceModels", d, "is not a device entry", "entry is skipped and the");
+          continue;
+        }
+        int level = 0;
+        ConfigReader(d, source).Int("qualityLevel", level, 0, 5);
+        m_DeviceModelConfig.AddDeviceModel(DeviceModel(engine::json::String(d, "deviceName"),
+                                                       engine::json::String(d, "modelName"),
+                                                       static_cast<QualityLevelType>(level)));
+      }
     }
   }
   auto asset = [&](const char* key, std::optional<std::string>& field) {

@@ -63,8 +63,13 @@ class ConfigComponent : public framework::ServiceComponent {
 
   /// Reads a configuration file (content-relative path); false and a logged error when it is bad.
   bool LoadFromFile(const std::string& contentPath);
-  /// Applies a parsed configuration; keys not present keep their current values.
-  void LoadFromJson(const nlohmann::json& config, const std::string& baseFolder);
+  /// Applies a parsed configuration; keys not present keep their current values. A value of the
+  /// wrong kind or out of its range is logged as an error naming `source` and the key, and ignored.
+  void LoadFromJson(const nlohmann::json& config, const std::string& baseFolder,
+                    const std::string& source = "the configuration");
+  /// The configuration file the values came from ("Assets/GameMain/Configs/Config.json"), for errors.
+  const std::string& Source() const { return m_Source; }
+  static constexpr int kMaxLoopMapSize = 64;
   void Deserialize(const nlohmann::json& data) override;
 
   void InitBuildInfo();
@@ -103,9 +108,12 @@ class ConfigComponent : public framework::ServiceComponent {
   Quellar::DeviceModelConfig& MutableDeviceModelConfig() { return m_DeviceModelConfig; }
 
  private:
+  void Apply(const nlohmann::json& config, const std::string& baseFolder, const std::string& source);
+
   Quellar::DeviceModelConfig m_DeviceModelConfig;
   std::optional<std::string> m_BuildInfoTextAsset;
   std::optional<std::string> m_DefaultDictionaryTextAsset;
+  std::string m_Source = "the start scene";
   float nowForce = 5000;
   float cameraDis = 30;
   float cameraAngle = 30;

@@ -1,14 +1,20 @@
 #include "game/formula/calculator_utility.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "engine/core/exceptions.h"
+#include "engine/core/log.h"
+#include "game/data/config_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/formula/expression.h"
 #include "game/formula/formula_convert.h"
 #include "game/shell/game_entry.h"
 
 namespace Quellar {
+
+using engine::Log;
 
 namespace {
 
@@ -69,7 +75,51 @@ FormulaValue CalculatorUtility::Evaluate(const std::string& calculatorStr,
 }
 
 float CalculatorUtility::ToFloat(const FormulaValue& value) {
-  return static_cast<float>(FormulaConvert::ToDouble(value));
+  // NaN or an infinity would become a NaN launch force or endless fuel; a double beyond the float
+  // range has no float at all.
+  const double d = FormulaConvert::ToDouble(value);
+  if (!std::isfinite(d))
+    throw engine::OverflowException("The formula's value " + FormulaConvert::DoubleToString(d) +
+                                    " is not a finite number.");
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw engine::OverflowException("The formula's value " + FormulaConvert::DoubleToString(d) +
+                                    " is too large for a Single.");
+  return static_cast<float>(d);
+}
+
+float CalculatorUtility::CalculatorOr(const std::string& key, const std::string& calculatorStr, float fallback) {
+  try {
+    return Calculator(calculatorStr);
+  } catch (const std::exception& e) {
+    const ConfigComponent* config = GameEntry::Config();
+    Log::Error("Formula '{0}' in '{1}' ('{2}') can not be evaluated: {3}", key,
+               config ? config->Source() : std::string("the configuration"), calculatorStr, e.what());
+    return fallback;
+  }
+}
+
+int CalculatorUtility::Price(const std::string& key, const std::string& calculatorStr) {
+  const ConfigComponent* config = GameEntry::Config();
+  const std::string source = config ? config->Source() : std::string("the configuration");
+  double price = 0.0;
+  try {
+    price = FormulaConvert::ToDouble(Evaluate(calculatorStr));
+  } catch (const std::exception& e) {
+    Log::Error("Price formula '{0}' in '{1}' ('{2}') can not be evaluated: {3}", key, source, calculatorStr, e.what());
+    return kUnaffordable;
+  }
+  if (!std::isfinite(price)) {
+    Log::Error("Price formula '{0}' in '{1}' ('{2}') gives {3}, not a finite number.", key, source, calculatorStr,
+               FormulaConvert::DoubleToString(price));
+    return kUnaffordable;
+  }
+  if (price < 0.0) {
+    Log::Warning("Price formula '{0}' in '{1}' gives {2}, below zero: the price is 0.", key, source,
+                 FormulaConvert::DoubleToString(price));
+    return 0;
+  }
+  // Integral and within the int range: what the buttons show and the wallet takes.
+  return price >= static_cast<double>(kUnaffordable) ? kUnaffordable : static_cast<int>(price);
 }
 
 float CalculatorUtility::Calculator(const std::string& calculatorStr) { return ToFloat(Evaluate(calculatorStr)); }

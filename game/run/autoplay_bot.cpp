@@ -37,14 +37,7 @@ namespace {
 
 int Money() { return GameEntry::Setting() ? GameEntry::Setting()->GetInt(Keys::GameMoney, 0) : 0; }
 
-int Price(const std::string& formula) {
-  try {
-    float v = CalculatorUtility::Calculator(formula);
-    return v >= 2147483647.0f ? 2147483647 : static_cast<int>(v);
-  } catch (const std::exception&) {
-    return 2147483647;
-  }
-}
+int Price(const char* key, const std::string& formula) { return CalculatorUtility::Price(key, formula); }
 
 // Kinds worth driving into, and how much.
 float Appeal(int type, bool invincible, int skill) {
@@ -137,9 +130,9 @@ bool AutoplayBot::BuyCheapestUpgrade() {
     int price;
     int which;
   };
-  Offer offers[] = {{"Force", Price(config->ForceMoneyCalculator()), 0},
-                    {"Drag", Price(config->DragMoneyCalculator()), 1},
-                    {"Oil", Price(config->OilMoneyCalculator()), 2}};
+  Offer offers[] = {{"Force", Price("forceMoneyCalculator", config->ForceMoneyCalculator()), 0},
+                    {"Drag", Price("dragMoneyCalculator", config->DragMoneyCalculator()), 1},
+                    {"Oil", Price("oilMoneyCalculator", config->OilMoneyCalculator()), 2}};
   const Offer* best = nullptr;
   int money = Money();
   for (const Offer& o : offers)

@@ -129,7 +129,8 @@ void GameEntry::OnApplicationPause(bool pauseStatus) {
   if (last.empty()) return;
   auto minutes = OfflineEarnings::MinutesSince(last);
   if (!minutes) return;
-  auto amount = OfflineEarnings::Amount(*minutes, CalculatorUtility::Calculator(s_Config->OffLineCalculator()));
+  auto amount = OfflineEarnings::Amount(
+      *minutes, CalculatorUtility::CalculatorOr("offLineCalculator", s_Config->OffLineCalculator(), 0.0f));
   if (!amount) return;
   UIExtension::OpenUIForm(s_UI, UIFormId::GetMoneyDialogFrom, std::any(GetMoneyDialogParams{2, *amount}));
   s_Setting->SetString(S::GameLastOutTime, NowDateTimeText());

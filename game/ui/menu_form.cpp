@@ -117,7 +117,10 @@ bool MenuForm::OnReadyScreen() const {
 }
 
 float MenuForm::UpgradeCost(int index) const {
-  return CalculatorUtility::Calculator((GameEntry::Config()->*kUpgrades[index].costFormula)());
+  static const char* const kCostKeys[4] = {"forceMoneyCalculator", "dragMoneyCalculator", "oilMoneyCalculator",
+                                           "offLineMoneyCalculator"};
+  return static_cast<float>(
+      CalculatorUtility::Price(kCostKeys[index], (GameEntry::Config()->*kUpgrades[index].costFormula)()));
 }
 
 engine::Toggle* MenuForm::UpgradeButton(int index) const {

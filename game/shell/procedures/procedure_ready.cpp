@@ -225,7 +225,8 @@ engine::Routine ProcedureReady::NotificationSequence() {
   if (Nodes().GetBool(S::NeedOffLine) && !Settings().GetString(S::GameLastOutTime).empty()) {
     auto minutes = OfflineEarnings::MinutesSince(Settings().GetString(S::GameLastOutTime));
     float perMinute = minutes && *minutes > OfflineEarnings::MinimumMinutes
-                          ? CalculatorUtility::Calculator(GameEntry::Config()->OffLineCalculator())
+                          ? CalculatorUtility::CalculatorOr("offLineCalculator",
+                                                            GameEntry::Config()->OffLineCalculator(), 0.0f)
                           : 0.0f;
     if (auto amount = minutes ? OfflineEarnings::Amount(*minutes, perMinute) : std::nullopt) {
       UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom,
@@ -240,7 +241,8 @@ engine::Routine ProcedureReady::NotificationSequence() {
   Nodes().SetBool(S::NeedOffLine, false);
 
   // 6. Guides.
-  float needMoney = CalculatorUtility::Calculator(GameEntry::Config()->ForceMoneyCalculator());
+  float needMoney = static_cast<float>(
+      CalculatorUtility::Price("forceMoneyCalculator", GameEntry::Config()->ForceMoneyCalculator()));
   if (Settings().GetInt(S::Guide1, 0) == 0) {
     if (auto id = UIExtension::OpenUIForm(GameEntry::UI(), 106, std::any(1))) guideDialogId = *id;
   } else if (Settings().GetInt(S::Guide3, 0) == 0 &&

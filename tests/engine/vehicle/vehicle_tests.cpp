@@ -182,7 +182,47 @@ TEST_F(VehicleTest, WheelsRideOnSolidGroundOnly) {
   auto* car = Car(Vector3(0, 2, 0));
   Steps(150);
   EXPECT_NEAR(car->GetTransform().Position().y, 0.0f, 0.05f);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Vehicle(car)->GetWheelState(i).ground->GetGameObject()->Name(), "Tile");
+  engine::GameObject* tile = world.Find("Tile");
+  ASSERT_NE(tile, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Vehicle(car)->GetWheelState(i).groundId, tile->GetComponent<engine::MeshCollider>()->SerialId());
+    EXPECT_EQ(Vehicle(car)->GetWheelState(i).groundMaterial, "Road");
+  }
+}
+
+// The road streams in and out while the car drives: unloading the ground under the wheels must
+// leave the controller with nothing of it (this read freed memory under the sanitizer build).
+TEST_F(VehicleTest, GroundUnloadedUnderTheDrivingCar) {
+  auto* manager = world.CreateObject("GroundMaterials")->AddComponent<engine::GroundMaterialManager>();
+  manager->GroundMaterials().push_back({"Sand", 0.3f, 0.8f});
+  Tiles(1, 2, "Sand");
+  for (engine::GameObject* g : world.RootObjects())
+    if (g->Name() == "Tile") g->SetSceneName("Ground1");
+  auto* car = Car(Vector3(0, 0.5f, 0));
+  auto* v = Vehicle(car);
+  Steps(30);
+  v->SetThrottleInput(1);
+  Steps(30);
+  ASSERT_EQ(v->GroundedWheelCount(), 4);
+  ASSERT_EQ(v->GetWheelState(0).groundMaterial, "Sand");
+
+  world.UnloadScene("Ground1");
+  Steps(1);  // the frame that frees the tiles ...
+  Steps(1);  // ... and the step after it, which used to read the freed collider
+  ASSERT_EQ(world.Find("Tile"), nullptr);
+  for (int i = 0; i < v->WheelCount(); ++i) {
+    EXPECT_EQ(v->GetWheelState(i).groundId, 0u);
+    EXPECT_EQ(v->GetWheelState(i).groundMaterial, "");
+  }
+  EXPECT_FALSE(v->IsGrounded());
+
+  // New ground loaded in its place: the car lands on it and reads its material.
+  Tiles(1, 2, "Road");
+  const float z = car->GetTransform().Position().z;
+  car->GetTransform().SetPosition(Vector3(0, 0.5f, z));
+  Steps(60);
+  EXPECT_EQ(v->GroundedWheelCount(), 4);
+  EXPECT_EQ(v->GetWheelState(0).groundMaterial, "Road");
 }
 
 TEST_F(VehicleTest, EngineSoundFollowsSpeed) {

@@ -81,6 +81,11 @@ TEST_F(ResourceTest, AssetsArriveOnALaterFrameWithTheirKind) {
 TEST_F(ResourceTest, FailuresNameTheAssetAndNeverEscapeTheContentFolder) {
   Write("Assets/bad.json", "{\n  \"a\": 1,\n  oops\n}");
   Write("secret.txt", "outside the assets");
+  Write("Assets/Scenes/Huge.scene", "{\n  \"objects\": [\n    {\"position\": [0, 1e400, 0]}]}");
+  Write("Assets/Scenes/Floaty.object", "{\"scale\": [1e39, 1, 1]}");
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"children\":[";
+  Write("Assets/Scenes/Deep.scene", deep);
   struct Case {
     std::string name;
     LoadResourceStatus status;
@@ -88,6 +93,10 @@ TEST_F(ResourceTest, FailuresNameTheAssetAndNeverEscapeTheContentFolder) {
   } cases[] = {
       {"Assets/GameMain/DataTables/Missing.txt", LoadResourceStatus::NotExist, "Assets/GameMain/DataTables/Missing.txt"},
       {"Assets/bad.json", LoadResourceStatus::AssetError, "line 3"},
+      // Numbers out of range and deep nesting are content errors like any other, named by file.
+      {"Assets/Scenes/Huge.scene", LoadResourceStatus::AssetError, "'Assets/Scenes/Huge.scene' line 3"},
+      {"Assets/Scenes/Floaty.object", LoadResourceStatus::AssetError, "'Assets/Scenes/Floaty.object'"},
+      {"Assets/Scenes/Deep.scene", LoadResourceStatus::AssetError, "'Assets/Scenes/Deep.scene' nests"},
       {"Assets/../secret.txt", LoadResourceStatus::NotExist, "is invalid"},
       {"/etc/passwd", LoadResourceStatus::NotExist, "is invalid"},
       {"Assets\\GameMain\\x.txt", LoadResourceStatus::NotExist, "is invalid"},

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "engine/core/device.h"
+#include "engine/core/log.h"
 #include "engine/scene/object_loader.h"
 #include "engine/core/world.h"
 #include "framework/base/base_component.h"
@@ -143,4 +151,93 @@ TEST(ProcedureChangeScene, SegmentCountFollowsTheNextLevel) {
   struct Case { int loop, exp, n; };
   const Case cases[] = {{8, 2400, 4}, {8, 9000, 8}, {8, 499, 0}, {8, 500, 1}, {3, 100000, 3}, {8, 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(ProcedureChangeScene::SegmentCount(c.loop, c.exp), c.n) << c.exp;
+}
+
+namespace {
+// A scratch content folder with one configuration file, and the errors logged while it loads.
+struct ConfigFileFixture : ::testing::Test {
+  engine::World world{std::make_unique<engine::TestClock>()};
+  ConfigComponent* config = world.CreateObject("Config")->AddComponent<ConfigComponent>();
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("quellar_config_tests_" + std::to_string(::getpid()));
+  std::string previousRoot = engine::ObjectLoader::ContentRoot();
+  std::vector<std::string> errors;
+  int sink = 0;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "Configs");
+    engine::ObjectLoader::SetContentRoot(dir.string());
+    sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
+      if (level >= engine::LogLevel::Warning) errors.push_back(line);
+    });
+  }
+  void TearDown() override {
+    engine::Log::RemoveSink(sink);
+    engine::ObjectLoader::SetContentRoot(previousRoot);
+    std::filesystem::remove_all(dir);
+  }
+  bool Load(const std::string& text) {
+    std::ofstream(dir / "Configs/Config.json") << text;
+    errors.clear();
+    return config->LoadFromFile("Configs/Config.json");
+  }
+};
+}  // namespace
+
+TEST_F(ConfigFileFixture, ValuesOutOfRangeAreNamedAndTheDefaultKept) {
+  struct Case {
+    const char* json;
+    const char* key;
+  };
+  const Case cases[] = {
+      {R"({"loopMapSize": 2000000000})", "loopMapSize"},
+      {R"({"loopMapSize": 0})", "loopMapSize"},
+      {R"({"loopMapSize": 8.5})", "loopMapSize"},
+      {R"({"loopMapSize": 1e20})", "loopMapSize"},
+      {R"({"loopMapSize": "8"})", "loopMapSize"},
+      {R"({"cameraDis": -5})", "cameraDis"},
+      {R"({"maxHight": 0})", "maxHight"},
+      {R"({"defZYAngle": 3e38})", "defZYAngle"},
+      {R"({"defCarPosition": [0, 1e30, 70]})", "defCarPosition"},
+      {R"({"defCameraPosition": [0, 5]})", "defCameraPosition"},
+      {R"({"speedUpV": [60, -80, 100]})", "speedUpV"},
+      {R"({"speedUpV": []})", "speedUpV"},
+      {R"({"forceMoneyCalculator": 12})", "forceMoneyCalculator"},
+      {R"({"deviceModels": [{"modelName": "PC", "qualityLevel": 1e20}]})", "qualityLevel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    ASSERT_TRUE(Load(c.json));  // the rest of the file still applies
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'Configs/Config.json'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(std::string("'") + c.key + "'"), std::string::npos) << errors[0];
+  }
+  // Nothing above changed a value.
+  EXPECT_EQ(config->LoopMapSize(), 8);
+  EXPECT_EQ(config->CameraDis(), 30.0f);
+  EXPECT_EQ(config->MaxHight(), 100.0f);
+  EXPECT_EQ(config->DefZYAngle(), 45.0f);
+  EXPECT_EQ(config->DefCarPosition(), engine::Vector3(0.0f));
+  EXPECT_EQ(config->SpeedUpV(), (std::vector<float>{200, 200, 200}));
+  EXPECT_EQ(config->ForceMoneyCalculator(), "");
+  EXPECT_EQ(config->DeviceModelConfig().GetDefaultQualityLevel("PC"), QualityLevelType::Fastest);
+
+  // Good values beside a bad one still load.
+  ASSERT_TRUE(Load(R"({"loopMapSize": 64, "cameraDis": 1e9, "speedUpV": [1, 2], "defZYAngle": 30})"));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(config->LoopMapSize(), 64);
+  EXPECT_EQ(config->DefZYAngle(), 30.0f);
+  EXPECT_EQ(config->SpeedUpV(), (std::vector<float>{1, 2}));
+  EXPECT_EQ(config->Source(), "Configs/Config.json");
+}
+
+TEST_F(ConfigFileFixture, UnreadableFilesAreNamedAndChangeNothing) {
+  for (const char* text : {R"({"loopMapSize": 1e400})", R"({"cameraDis": 4e38})", "[1, 2]", "{"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Load(text));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Configs/Config.json"), std::string::npos) << errors[0];
+  }
+  EXPECT_EQ(config->LoopMapSize(), 8);
+  EXPECT_EQ(config->CameraDis(), 30.0f);
 }

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <nlohmann/json.hpp>
+
 #include "engine/core/exceptions.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/data/config_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/formula/calculator_utility.h"
 #include "game/formula/formula_exceptions.h"
@@ -130,7 +136,80 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"1/0", {}, false, "DivideByZeroException"},
                       FailureCase{"2*", {}, false, "EvaluationException"},
                       FailureCase{"#2018-01-01#", {}, false, "InvalidCastException"},
-                      FailureCase{"'ten'", {}, false, "FormatException"}));
+                      FailureCase{"'ten'", {}, false, "FormatException"},
+                      // Values with no float: a NaN launch force or endless fuel otherwise.
+                      FailureCase{"Sqrt(-1)", {}, false, "OverflowException"},
+                      FailureCase{"Pow(10,400)", {}, false, "OverflowException"},
+                      FailureCase{"Log(0, 10)", {}, false, "OverflowException"},
+                      FailureCase{"Pow(10,39)", {}, false, "OverflowException"},
+                      FailureCase{"[Args0]*Pow(10,400)", {kSpeed100}, true, "OverflowException"}));
+
+// Prices: whole, never below zero, at most the int limit, and a formula that can not price is an
+// error naming the key and the configuration file, with a price nobody can pay.
+class FormulaPriceTest : public FormulaCalculatorTest {
+ protected:
+  void SetUp() override {
+    FormulaCalculatorTest::SetUp();
+    m_World = std::make_unique<engine::World>(std::make_unique<engine::TestClock>());
+    m_Config = m_World->CreateObject("Config")->AddComponent<ConfigComponent>();
+    m_Config->LoadFromJson(nlohmann::json::object(), "", "Assets/GameMain/Configs/Config.json");
+    GameEntryTestAccess::SetConfig(m_Config);
+    m_Sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
+      if (level >= engine::LogLevel::Warning) m_Logged.push_back(line);
+    });
+  }
+  void TearDown() override {
+    engine::Log::RemoveSink(m_Sink);
+    GameEntryTestAccess::SetConfig(nullptr);
+    FormulaCalculatorTest::TearDown();
+  }
+  std::unique_ptr<engine::World> m_World;
+  ConfigComponent* m_Config = nullptr;
+  std::vector<std::string> m_Logged;
+  int m_Sink = 0;
+};
+
+TEST_F(FormulaPriceTest, PricesAreWholeNonNegativeAndBadOnesNameTheKey) {
+  struct Case {
+    const char* formula;
+    int level;
+    int price;
+    bool error;  // logged as an error naming the key and the file
+  };
+  const Case cases[] = {
+      {"Min(Round(150*Pow(1.15,[ForceLevel]),0)*10,2000000000)", 0, 1500, false},
+      {"Min(Round(150*Pow(1.15,[ForceLevel]),0)*10,2000000000)", 200, 2000000000, false},
+      {"99.9", 0, 99, false},
+      {"-100-[ForceLevel]", 11, 0, false},
+      {"Pow(10,30)", 0, CalculatorUtility::kUnaffordable, false},
+      {"2147483647+[ForceLevel]", 2147483647, CalculatorUtility::kUnaffordable, false},
+      {"Pow(10,400)", 0, CalculatorUtility::kUnaffordable, true},
+      {"Sqrt(-1)", 0, CalculatorUtility::kUnaffordable, true},
+      {"1/0", 0, CalculatorUtility::kUnaffordable, true},
+      {"150*(", 0, CalculatorUtility::kUnaffordable, true},
+      {"'free'", 0, CalculatorUtility::kUnaffordable, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    m_Logged.clear();
+    m_Settings.SetInt("ForceLevel", c.level);
+    EXPECT_EQ(CalculatorUtility::Price("forceMoneyCalculator", c.formula), c.price);
+    if (c.error) {
+      ASSERT_EQ(m_Logged.size(), 1u);
+      EXPECT_NE(m_Logged[0].find("'forceMoneyCalculator'"), std::string::npos) << m_Logged[0];
+      EXPECT_NE(m_Logged[0].find("Assets/GameMain/Configs/Config.json"), std::string::npos) << m_Logged[0];
+    }
+  }
+}
+
+TEST_F(FormulaPriceTest, AFailingFormulaFallsBackWithTheKeyNamed) {
+  EXPECT_EQ(CalculatorUtility::CalculatorOr("offLineCalculator", "5+0.5*[OffLineLevel]", -1.0f), 5.0f);
+  EXPECT_TRUE(m_Logged.empty());
+  EXPECT_EQ(CalculatorUtility::CalculatorOr("offLineCalculator", "Log(-1,10)", -1.0f), -1.0f);
+  ASSERT_EQ(m_Logged.size(), 1u);
+  EXPECT_NE(m_Logged[0].find("'offLineCalculator' in 'Assets/GameMain/Configs/Config.json'"), std::string::npos)
+      << m_Logged[0];
+}
 
 TEST(FormulaCalculatorNoSettingsTest, WithoutTheSettingsServiceEveryParameterIsZero) {
   FormulaTest::DiagnosticCapture capture;
