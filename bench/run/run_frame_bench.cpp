@@ -5,12 +5,15 @@
 //   taskset -c 0 build/bench/run/bench_run_frame --benchmark_repetitions=3
 //
 // Counters (milliseconds unless named otherwise): p50, p99 and max of the in-run frame over all
-// runs; p50 of the first two runs and of the last two (growth over the session); game seconds per
-// wall second for the whole session; objects alive at the end.
+// runs in wall time, and cpuP50 / cpuP99 in the thread's CPU time (what the frame costs even on a
+// busy machine, and without the waits of the durable saves); p50 of the first two runs and of the
+// last two (growth over the session); game seconds per wall second for the whole session; objects
+// alive at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -42,6 +45,12 @@ bool InRun() {
   return main && main->CurrentGame();
 }
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double Percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -71,7 +80,7 @@ void BM_InRunFrame(benchmark::State& state) {
     options.maxRuns = kRuns;
     options.report = false;
     Quellar::AutoplayBot bot(options);
-    std::vector<double> all, early, late;
+    std::vector<double> all, cpu, early, late;
     double botSeconds = 0.0;
     const double gameStart = app.World().GetTime().time;
     const auto wallStart = Clock::now();
@@ -81,12 +90,15 @@ void BM_InRunFrame(benchmark::State& state) {
       bot.Step(app);
       auto t0 = Clock::now();
       bool inRun = InRun();
+      double c0 = ThreadCpuMs();
       app.World().Step(app.Options().frameSeconds);
+      double c1 = ThreadCpuMs();
       auto t1 = Clock::now();
       botSeconds += std::chrono::duration<double>(t0 - b0).count();
       if (!inRun) continue;
       double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
       all.push_back(ms);
+      cpu.push_back(c1 - c0);
       size_t done = bot.Runs().size();
       if (done < 2) early.push_back(ms);
       else if (done >= kRuns - 2) late.push_back(ms);
@@ -99,6 +111,8 @@ void BM_InRunFrame(benchmark::State& state) {
     state.counters["p50"] = Percentile(all, 0.50);
     state.counters["p99"] = Percentile(all, 0.99);
     state.counters["max"] = Percentile(all, 1.0);
+    state.counters["cpuP50"] = Percentile(cpu, 0.50);
+    state.counters["cpuP99"] = Percentile(cpu, 0.99);
     state.counters["firstRunsP50"] = Percentile(early, 0.50);
     state.counters["lastRunsP50"] = Percentile(late, 0.50);
     state.counters["gamePerWall"] = (app.World().GetTime().time - gameStart) / wall;

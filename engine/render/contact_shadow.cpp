@@ -4,6 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -27,24 +30,43 @@ bool InSubtree(const GameObject* g, const GameObject* root) {
 }
 }  // namespace
 
+GameObject* ContactShadow::Caster() {
+  GameObject* self = GetGameObject();
+  if (self->ComponentsVersion() != m_OwnVersion) {
+    m_OwnVersion = self->ComponentsVersion();
+    m_OwnMesh = self->GetComponent<MeshRenderer>() != nullptr;
+  }
+  GameObject* caster = !m_OwnMesh && self->Parent() ? self->Parent() : self;
+  if (caster != m_Caster || caster->ComponentsVersion() != m_CasterVersion) {
+    m_Caster = caster;
+    m_CasterVersion = caster->ComponentsVersion();
+    m_CasterBody = caster->GetComponentInParent<Rigidbody>();  // only compared, never followed
+  }
+  return caster;
+}
+
 void ContactShadow::Place() {
   // The caster is the object the shadow sits on, or its parent when the shadow is a child of its own.
-  GameObject* self = GetGameObject();
-  if (!self->GetComponent<MeshRenderer>() && self->Parent()) self = self->Parent();
+  GameObject* self = Caster();
   Vector3 p = GetTransform().Position();
   bool found = false;
   float ground = -1e30f;
   const float tolerance = 0.5f;  // wheels sink a little into the road
-  for (MeshRenderer* r : GetWorld()->FindObjectsOfType<MeshRenderer>()) {
-    if (!r->IsActiveAndEnabled()) continue;
-    GameObject* g = r->GetGameObject();
-    if (!(groundLayers & (1u << (g->Layer() & 31))) || InSubtree(g, self)) continue;
-    Bounds b = r->WorldBounds();
-    Vector3 mn = b.Min(), mx = b.Max();
-    if (p.x < mn.x || p.x > mx.x || p.z < mn.z || p.z > mx.z) continue;
-    if (mx.y > p.y + tolerance || mx.y <= ground) continue;
-    ground = mx.y;
-    found = true;
+  // The ground is the first collider straight below (the caster's own skipped).
+  if (PhysicsSystem* physics = PhysicsSystem::Of(GetWorld())) {
+    Vector3 origin = p + Vector3(0, tolerance, 0);
+    for (int tries = 0; tries < 4; ++tries) {
+      RaycastHit hit;
+      if (!physics->Raycast(origin, Vector3(0, -1, 0), kGroundRayLength, &hit, groundLayers & Physics::kDefaultRaycastLayers,
+                            QueryTriggerInteraction::Ignore, m_CasterBody))
+        break;
+      if (!hit.collider || !InSubtree(hit.collider->GetGameObject(), self)) {
+        ground = hit.point.y;
+        found = true;
+        break;
+      }
+      origin = hit.point - Vector3(0, 0.01f, 0);  // a part of the caster: look on below it
+    }
   }
   if (!found && useFallbackHeight && p.y + tolerance >= fallbackHeight) {
     ground = fallbackHeight;

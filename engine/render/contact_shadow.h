@@ -1,11 +1,13 @@
 #pragma once
 // A cheap contact shadow: a soft dark blob laid on the ground under the object, fading and
-// spreading as the object rises. The ground is the highest renderer top below the object among the
-// ground layers (the caster's own renderers excluded), else a fallback height. The caster is the
+// spreading as the object rises. The ground is the first collider a ray straight down meets among
+// the ground layers (the caster's own colliders excluded), else a fallback height. The caster is the
 // object the shadow sits on, or its parent when the shadow has a child object of its own.
 #include "engine/render/renderer.h"
 
 namespace engine {
+
+class Rigidbody;
 
 class ContactShadow : public Renderer {
  public:
@@ -15,7 +17,7 @@ class ContactShadow : public Renderer {
   float opacity = 0.6f;           ///< darkness when touching the ground
   float fadeHeight = 8.0f;        ///< height above the ground where it has faded out
   uint32_t groundLayers = 0xFFFFFFFFu;
-  bool useFallbackHeight = true;  ///< with no ground renderer below, use `fallbackHeight`
+  bool useFallbackHeight = true;  ///< with no ground collider below, use `fallbackHeight`
   float fallbackHeight = 0.0f;
 
   /// Placement of the last update: centre on the ground, yaw in degrees, alpha and scaled footprint.
@@ -38,7 +40,16 @@ class ContactShadow : public Renderer {
   void Deserialize(const nlohmann::json& data) override;
 
  private:
+  static constexpr float kGroundRayLength = 1000.0f;
+  GameObject* Caster();
+
   Placement m_Placement;
+  // Look-ups keyed on the components version of the object they were made at.
+  bool m_OwnMesh = false;
+  uint32_t m_OwnVersion = ~0u;
+  GameObject* m_Caster = nullptr;
+  const Rigidbody* m_CasterBody = nullptr;
+  uint32_t m_CasterVersion = ~0u;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ class CullingSystem : public System {
   struct View {
     Camera* camera = nullptr;
     std::vector<Renderer*> visible;
+    Camera::Frustum frustum;  ///< taken once at the start of the pass
   };
 
   /// Adds the system to the world unless it is there already; returns it.

@@ -302,7 +302,10 @@ void GameBase::PlaySceneParticle(const std::string& name, const Vector3& positio
 void GameBase::MoneyParticleAt(const Vector3& position) { PlaySceneParticle("MoneyParticleSystem", position, true); }
 
 void GameBase::MoveAway(engine::GameObject* object) {
-  if (object) object->GetTransform().SetPosition(Vector3(kFarAway, kFarAway, kFarAway));
+  if (!object) return;
+  object->GetTransform().SetPosition(Vector3(kFarAway, kFarAway, kFarAway));
+  // Out of sight until the end of the run, and switched off so that it costs no frame time there.
+  object->SetActive(false);
 }
 
 std::optional<int> GameBase::PlaySound(int soundId) {
@@ -929,6 +932,11 @@ void GameBase::Shutdown() {
   nowXIndexSetting = false;
   ResetGround();
   if (engine::World* w = W()) {
+    // The props moved away during the run come back on, to be put back in place with the others.
+    for (Prop* prop : w->FindObjectsOfType<Prop>(true)) {
+      engine::GameObject* g = prop->GetGameObject();
+      if (!g->ActiveSelf() && g->GetTransform().Position() == Vector3(kFarAway, kFarAway, kFarAway)) g->SetActive(true);
+    }
     mapGameObjects() = w->FindGameObjectsWithTag("MapObject");
     for (engine::GameObject* g : mapGameObjects())
       if (auto* prop = g->GetComponent<Prop>()) prop->Reset();
