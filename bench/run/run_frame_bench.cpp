@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -34,7 +36,8 @@ Quellar::GameOptions Options() {
   Quellar::GameOptions o;
   o.headless = true;
   o.seed = 11;
-  o.saveDir = (std::filesystem::temp_directory_path() / "quellar-bench-run-frame").string();
+  // One folder per process: two builds may be compared side by side.
+  o.saveDir = (std::filesystem::temp_directory_path() / ("quellar-bench-run-frame-" + std::to_string(getpid()))).string();
   std::filesystem::remove_all(o.saveDir);
   return o;
 }

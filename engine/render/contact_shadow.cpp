@@ -4,9 +4,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/physics_system.h"
-#include "engine/physics/rigidbody.h"
+#include "engine/render/culling_system.h"
+#include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -36,13 +35,7 @@ GameObject* ContactShadow::Caster() {
     m_OwnVersion = self->ComponentsVersion();
     m_OwnMesh = self->GetComponent<MeshRenderer>() != nullptr;
   }
-  GameObject* caster = !m_OwnMesh && self->Parent() ? self->Parent() : self;
-  if (caster != m_Caster || caster->ComponentsVersion() != m_CasterVersion) {
-    m_Caster = caster;
-    m_CasterVersion = caster->ComponentsVersion();
-    m_CasterBody = caster->GetComponentInParent<Rigidbody>();  // only compared, never followed
-  }
-  return caster;
+  return !m_OwnMesh && self->Parent() ? self->Parent() : self;
 }
 
 void ContactShadow::Place() {
@@ -52,21 +45,26 @@ void ContactShadow::Place() {
   bool found = false;
   float ground = -1e30f;
   const float tolerance = 0.5f;  // wheels sink a little into the road
-  // The ground is the first collider straight below (the caster's own skipped).
-  if (PhysicsSystem* physics = PhysicsSystem::Of(GetWorld())) {
-    Vector3 origin = p + Vector3(0, tolerance, 0);
-    for (int tries = 0; tries < 4; ++tries) {
-      RaycastHit hit;
-      if (!physics->Raycast(origin, Vector3(0, -1, 0), kGroundRayLength, &hit, groundLayers & Physics::kDefaultRaycastLayers,
-                            QueryTriggerInteraction::Ignore, m_CasterBody))
-        break;
-      if (!hit.collider || !InSubtree(hit.collider->GetGameObject(), self)) {
-        ground = hit.point.y;
-        found = true;
-        break;
-      }
-      origin = hit.point - Vector3(0, 0.01f, 0);  // a part of the caster: look on below it
-    }
+  auto consider = [&](Renderer* candidate) {
+    MeshRenderer* r = candidate->AsMeshRenderer();
+    if (!r || !r->Enabled() || !r->GetGameObject()->ActiveInHierarchy()) return;
+    GameObject* g = r->GetGameObject();
+    if (!(groundLayers & (1u << (g->Layer() & 31))) || InSubtree(g, self)) return;
+    Bounds b = r->WorldBounds();
+    Vector3 mn = b.Min(), mx = b.Max();
+    if (p.x < mn.x || p.x > mx.x || p.z < mn.z || p.z > mx.z) return;
+    if (mx.y > p.y + tolerance || mx.y <= ground) return;
+    ground = mx.y;
+    found = true;
+  };
+  // A shadow is only seen on ground that is seen: the renderers of the last culling pass are
+  // enough (a few hundred, not the whole world). Without culling, every registered renderer.
+  if (auto* culling = GetWorld()->GetSystem<CullingSystem>()) {
+    for (const auto& view : culling->Views())
+      for (Renderer* r : view.visible) consider(r);
+  } else if (auto* registry = RenderRegistry::Find(*GetWorld())) {
+    for (Renderer* r : registry->Renderers())
+      if (r) consider(r);
   }
   if (!found && useFallbackHeight && p.y + tolerance >= fallbackHeight) {
     ground = fallbackHeight;

@@ -1,13 +1,13 @@
 #pragma once
 // A cheap contact shadow: a soft dark blob laid on the ground under the object, fading and
-// spreading as the object rises. The ground is the first collider a ray straight down meets among
-// the ground layers (the caster's own colliders excluded), else a fallback height. The caster is the
-// object the shadow sits on, or its parent when the shadow has a child object of its own.
+// spreading as the object rises. The ground is the highest top of a mesh renderer below the object
+// among the ground layers and the renderers the cameras saw in the last pass (the caster's own
+// excluded), else a fallback height. The drawn ground, not the physics one: the road's colliders
+// lie below its surface. The caster is the object the shadow sits on, or its parent when the
+// shadow has a child object of its own.
 #include "engine/render/renderer.h"
 
 namespace engine {
-
-class Rigidbody;
 
 class ContactShadow : public Renderer {
  public:
@@ -17,7 +17,7 @@ class ContactShadow : public Renderer {
   float opacity = 0.6f;           ///< darkness when touching the ground
   float fadeHeight = 8.0f;        ///< height above the ground where it has faded out
   uint32_t groundLayers = 0xFFFFFFFFu;
-  bool useFallbackHeight = true;  ///< with no ground collider below, use `fallbackHeight`
+  bool useFallbackHeight = true;  ///< with no ground renderer below, use `fallbackHeight`
   float fallbackHeight = 0.0f;
 
   /// Placement of the last update: centre on the ground, yaw in degrees, alpha and scaled footprint.
@@ -40,16 +40,12 @@ class ContactShadow : public Renderer {
   void Deserialize(const nlohmann::json& data) override;
 
  private:
-  static constexpr float kGroundRayLength = 1000.0f;
   GameObject* Caster();
 
   Placement m_Placement;
-  // Look-ups keyed on the components version of the object they were made at.
+  // Whether the shadow's own object has a mesh, keyed on that object's components version.
   bool m_OwnMesh = false;
   uint32_t m_OwnVersion = ~0u;
-  GameObject* m_Caster = nullptr;
-  const Rigidbody* m_CasterBody = nullptr;
-  uint32_t m_CasterVersion = ~0u;
 };
 
 }  // namespace engine

@@ -95,6 +95,10 @@ void CullingSystem::OnObjectDestroyed(World&, GameObject& object) {
   for (auto& v : m_Views) std::erase_if(v.visible, [&](const Renderer* r) { return r->GetGameObject() == &object; });
 }
 
+void CullingSystem::Forget(const Renderer* renderer) {
+  for (auto& v : m_Views) std::erase(v.visible, renderer);
+}
+
 void CullingSystem::Render(World& world) {
   Cull(world);
   if (!m_RunsImageEffects) return;

@@ -32,6 +32,8 @@ class CullingSystem : public System {
   void Render(World& world) override;
   /// Forgets the cameras and renderers of a destroyed subtree.
   void OnObjectDestroyed(World&, GameObject& object) override;
+  /// Forgets a renderer destroyed on its own.
+  void Forget(const Renderer* renderer);
 
  private:
   std::vector<View> m_Views;

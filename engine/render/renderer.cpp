@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/render/culling_system.h"
 #include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
@@ -63,6 +64,8 @@ void Renderer::OnDisable() {
 
 void Renderer::OnDestroy() {
   if (auto* r = RenderRegistry::Find(*GetWorld())) r->Forget(this);
+  // A renderer destroyed on its own (its object stays) leaves the cameras' lists at once.
+  if (auto* culling = GetWorld()->GetSystem<CullingSystem>()) culling->Forget(this);
 }
 
 void MeshFilter::Deserialize(const nlohmann::json& data) {

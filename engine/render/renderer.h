@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class MeshRenderer;
+
 /// Implement beside a renderer on the same object to hear when any camera starts or stops seeing it.
 class VisibilityReceiver {
  public:
@@ -38,6 +40,8 @@ class Renderer : public Component {
   /// Seen by at least one camera in the last culling pass.
   bool IsVisible() const { return m_Visible; }
   virtual Bounds WorldBounds() const = 0;
+  /// This renderer as a mesh renderer, or null (a type test for hot paths, without dynamic_cast).
+  virtual MeshRenderer* AsMeshRenderer() { return nullptr; }
 
   void Deserialize(const nlohmann::json& data) override;
   // Join and leave the world's render registry; a subclass that overrides these calls them.
@@ -73,6 +77,7 @@ class MeshRenderer : public Renderer {
   Mesh* GetMesh() const;
   /// Cached until the transform, the mesh or its bounds change.
   Bounds WorldBounds() const override;
+  MeshRenderer* AsMeshRenderer() override { return this; }
   /// Also accepts "mesh" so that one component can stand for both in content.
   void Deserialize(const nlohmann::json& data) override;
 

@@ -1,5 +1,5 @@
 // Culling works from the registered renderers, cameras and lights; the contact shadow finds its
-// ground with a ray straight down.
+// ground among what the cameras saw.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,9 +8,6 @@
 
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
-#include "engine/physics/box_collider.h"
-#include "engine/physics/physics_system.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/contact_shadow.h"
 #include "engine/render/culling_system.h"
@@ -120,27 +117,35 @@ TEST_F(Culling, CamerasAndLightsAreTheEnabledOnesCamerasByDepth) {
   EXPECT_TRUE(Light::AllLights(world).empty());
 }
 
-struct Shadow : ::testing::Test {
+struct Shadow : ::testing::TestWithParam<bool> {  // with a culling pass, or without any
+  void SetUp() override { Screen::Reset(); }
+  void TearDown() override { Screen::Reset(); }
   World world{std::make_unique<TestClock>()};
-  PhysicsSystem* physics = PhysicsSystem::Install(world);
   GameObject* Block(const std::string& name, Vector3 center, Vector3 size, GameObject* parent = nullptr) {
     GameObject* g = world.CreateObject(name, parent);
     g->GetTransform().SetPosition(center);
-    g->AddComponent<BoxCollider>()->SetSize(size);
+    g->GetTransform().SetLocalScale(size);
+    g->AddComponent<MeshFilter>()->SetMesh(Mesh::Box());
+    g->AddComponent<MeshRenderer>();
     return g;
   }
 };
 
-TEST_F(Shadow, LiesOnTheFirstColliderBelowNotOnTheCasterItself) {
-  Block("Road", {0, -0.5f, 0}, {20, 1, 200});           // top at 0
-  Block("Ramp", {0, 1.5f, 30}, {4, 3, 4});              // top at 3, only under z = 30
-  Block("Bridge", {0, 20.5f, 60}, {20, 1, 10});         // top at 21, above the car at z = 60
-  GameObject* car = world.CreateObject("Car");
-  car->AddComponent<Rigidbody>()->SetIsKinematic(true);
-  car->AddComponent<BoxCollider>()->SetSize({2, 1, 4});  // the car's own body
-  Block("Spoiler", {0, 0, 0}, {1, 0.2f, 1}, car);        // a collider on a part of the car
+TEST_P(Shadow, LiesOnTheHighestGroundTopBelowNotOnTheCasterItself) {
+  Block("Road", {0, -0.25f, 100}, {20, 1, 400});  // top at 0.25 (the fallback height is 0)
+  Block("Ramp", {0, 1.5f, 30}, {4, 3, 4});       // top at 3, only under z = 30
+  Block("Bridge", {0, 20.5f, 60}, {20, 1, 10});  // top at 21, above the car at z = 60
+  GameObject* car = Block("Car", {0, 0, 0}, {2, 1, 4});
+  Block("Spoiler", {0, 0.6f, -1.5f}, {0.5f, 0.5f, 0.25f}, car);  // a part of the car
   auto* shadow = car->AddComponent<ContactShadow>();
   shadow->fadeHeight = 10;
+  if (GetParam()) {
+    CullingSystem::Install(world);
+    GameObject* eye = world.CreateObject("Eye");
+    eye->GetTransform().SetPosition({0, 40, -60});
+    eye->GetTransform().LookAt({0, 0, 60});
+    eye->AddComponent<Camera>();
+  }
 
   struct Case {
     const char* what;
@@ -150,16 +155,17 @@ TEST_F(Shadow, LiesOnTheFirstColliderBelowNotOnTheCasterItself) {
     float alpha;  // of opacity 0.6
   };
   const Case cases[] = {
-      {"on the road", {0, 0.3f, 0}, true, 0.0f, 0.6f * (1 - 0.03f)},
-      {"high above the road", {0, 5, 0}, true, 0.0f, 0.3f},
+      {"on the road, wheels sunk in", {0, -0.2f, 0}, true, 0.25f, 0.6f},
+      {"high above the road", {0, 5, 0}, true, 0.25f, 0.6f * (1 - 0.475f)},
       {"above the ramp", {0, 5, 30}, true, 3.0f, 0.6f * (1 - 0.2f)},
-      {"under the bridge", {0, 1, 60}, true, 0.0f, 0.6f * (1 - 0.1f)},
+      {"under the bridge", {0, 1, 60}, true, 0.25f, 0.6f * (1 - 0.075f)},
       {"beside the road: the fallback height", {50, 2, 0}, true, 0.0f, 0.6f * (1 - 0.2f)},
       {"below the fallback height, nothing under", {50, -3, 0}, false, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     car->GetTransform().SetPosition(c.carAt);
-    shadow->Place();
+    world.Step(1.0 / 60);  // culls, then the next LateUpdate places the shadow
+    world.Step(1.0 / 60);
     const auto& p = shadow->Current();
     EXPECT_EQ(p.visible, c.visible) << c.what;
     if (!c.visible) continue;
@@ -168,5 +174,7 @@ TEST_F(Shadow, LiesOnTheFirstColliderBelowNotOnTheCasterItself) {
     EXPECT_NEAR(p.alpha, c.alpha, 1e-3f) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CulledOrNot, Shadow, ::testing::Bool());
 
 }  // namespace
