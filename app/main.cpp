@@ -26,7 +26,8 @@ void PrintHelp() {
       "  --screenshot FILE   write the last frame as a PNG (needs a display or xvfb-run)\n"
       "  --window WxH        window size (default 720x1280)\n"
       "  --autoplay          let the bot play (headless default of ./play)\n"
-      "  --runs N            with --autoplay: stop after N runs (headless default 3)\n"
+      "  --runs N            with --autoplay: stop after N runs, however many frames they take\n"
+      "                      (headless default 3)\n"
       "  --console           open the debug console (F1) at start\n"
       "  --quality N         set and keep the quality level, 0 (Fastest) to 5 (Fantastic)\n"
       "  --help              this text\n",
@@ -105,9 +106,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Headless play has no window to close: it plays a bounded session (the bot's runs, or ten minutes).
+  // Headless play has no window to close: it plays a bounded session. The bot's runs bound an
+  // autoplay session (--frames caps it only when given); without the bot it is 600 frames.
   if (options.headless && options.autoplay && runs < 0) runs = 3;
-  if (options.headless && options.frames < 0) options.frames = options.autoplay ? 60 * 600 : 600;
+  if (options.headless && options.frames < 0 && !options.autoplay) options.frames = 600;
   if (!options.screenshot.empty()) {
     options.headless = false;
     if (options.frames < 0) options.frames = 120;
@@ -132,8 +134,22 @@ int main(int argc, char** argv) {
     botOptions.maxRuns = runs;
     auto bot = Quellar::AutoplayBot::Install(app, botOptions);
     int frames = app.Options().frames;
-    for (int i = 0; (frames < 0 || i < frames) && !bot->Finished(); ++i)
+    // A bot that finishes no run in this much clock time is stuck: end the session as a failure.
+    constexpr double kStallSeconds = 15 * 60;
+    size_t runsDone = 0;
+    double lastProgress = app.World().GetTime().unscaledTime;
+    for (int i = 0; (frames < 0 || i < frames) && !bot->Finished(); ++i) {
       if (!app.Frame()) break;
+      double now = app.World().GetTime().unscaledTime;
+      if (bot->Runs().size() != runsDone) {
+        runsDone = bot->Runs().size();
+        lastProgress = now;
+      } else if (now - lastProgress > kStallSeconds) {
+        engine::Log::Error("The autoplay bot finished no run in {0} s; the session stops.", kStallSeconds);
+        rc = 1;
+        break;
+      }
+    }
     std::printf("%s\n", bot->Summary().c_str());
   } else {
     rc = app.Run();

@@ -70,6 +70,7 @@ class Component {
   bool m_Started = false;
   bool m_EnabledCalled = false;  // OnEnable delivered and OnDisable not yet
   bool m_Destroyed = false;
+  uint64_t m_Sequence = 0;  // creation order, for the world's update list
 };
 
 }  // namespace engine

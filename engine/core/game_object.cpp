@@ -11,17 +11,19 @@ GameObject::GameObject(World* world, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->m_Parent)
-    if (!g->m_ActiveSelf) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  bool now = m_ActiveSelf && (!m_Parent || m_Parent->m_ActiveInHierarchy);
+  if (now == m_ActiveInHierarchy) return;  // the subtree below depends only on this value
+  m_ActiveInHierarchy = now;
+  for (auto& child : m_Children) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (m_ActiveSelf == active || m_Destroyed) return;
-  bool was = ActiveInHierarchy();
+  bool was = m_ActiveInHierarchy;
   m_ActiveSelf = active;
-  bool now = ActiveInHierarchy();
+  RefreshActiveInHierarchy();
+  bool now = m_ActiveInHierarchy;
   if (was != now && !m_World->ActivationSuspended()) PropagateActivity(now);
 }
 
@@ -85,6 +87,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     m_World->m_Roots.push_back(std::move(self));
     m_World->RefreshRootView();
   }
+  RefreshActiveInHierarchy();
+  m_Transform.MarkWorldDirty();
   if (worldPositionStays) {
     m_Transform.SetPosition(pos);
     m_Transform.SetRotation(rot);
@@ -152,6 +156,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->m_GameObject = this;
   m_Components.push_back(std::move(component));
+  ++m_ComponentsVersion;
   m_World->RegisterComponent(raw);
   if (!m_World->ActivationSuspended() && ActiveInHierarchy()) {
     m_Awoken = true;

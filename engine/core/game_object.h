@@ -33,8 +33,8 @@ class GameObject {
   void SetSceneName(std::string scene) { m_Scene = std::move(scene); }
 
   bool ActiveSelf() const { return m_ActiveSelf; }
-  /// Active itself and every ancestor is active.
-  bool ActiveInHierarchy() const;
+  /// Active itself and every ancestor is active (kept up to date on SetActive and SetParent).
+  bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
   void SetActive(bool active);
   bool IsDestroyed() const { return m_Destroyed; }
 
@@ -104,6 +104,8 @@ class GameObject {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
+  /// Changes whenever a component is added to or removed from this object (look-up caches key on it).
+  uint32_t ComponentsVersion() const { return m_ComponentsVersion; }
 
   /// Calls ReceiveMessage on every component of this object; true when one handled it.
   bool SendMessage(const std::string& method, const std::string& argument = {});
@@ -120,6 +122,8 @@ class GameObject {
   void RefreshChildView();
   // Runs enable/disable hooks after the effective activity of this subtree changed.
   void PropagateActivity(bool nowActive);
+  // Recomputes the cached ActiveInHierarchy of this subtree from the active flags (no hooks).
+  void RefreshActiveInHierarchy();
 
   World* m_World;
   std::string m_Name;
@@ -127,6 +131,7 @@ class GameObject {
   std::string m_Scene;
   int m_Layer = 0;
   bool m_ActiveSelf = true;
+  bool m_ActiveInHierarchy = true;
   bool m_Destroyed = false;
   bool m_Awoken = false;
   Transform m_Transform;
@@ -134,6 +139,7 @@ class GameObject {
   std::vector<std::unique_ptr<GameObject>> m_Children;
   std::vector<GameObject*> m_ChildView;
   std::vector<std::unique_ptr<Component>> m_Components;
+  uint32_t m_ComponentsVersion = 0;
 };
 
 }  // namespace engine

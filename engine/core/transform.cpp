@@ -6,43 +6,61 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_NextWorldVersion = 1;
+}
+
+Transform::Transform(GameObject* owner) : m_Owner(owner), m_WorldVersion(g_NextWorldVersion++) {}
+
 Transform* Transform::Parent() const {
   GameObject* p = m_Owner ? m_Owner->Parent() : nullptr;
   return p ? &p->GetTransform() : nullptr;
 }
 
-Matrix4 Transform::LocalToWorldMatrix() const {
-  Matrix4 local = glm::translate(Matrix4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
-                  glm::scale(Matrix4(1.0f), m_LocalScale);
-  if (Transform* p = Parent()) return p->LocalToWorldMatrix() * local;
-  return local;
+void Transform::MarkWorldDirty() {
+  if (m_Dirty) return;  // its descendants are dirty already
+  m_Dirty = true;
+  m_InverseDirty = true;
+  m_WorldVersion = g_NextWorldVersion++;
+  if (m_Owner)
+    for (GameObject* child : m_Owner->Children()) child->GetTransform().MarkWorldDirty();
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+void Transform::Recompute() const {
+  Matrix4 local = glm::translate(Matrix4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
+                  glm::scale(Matrix4(1.0f), m_LocalScale);
+  if (Transform* p = Parent()) {
+    m_World = p->LocalToWorldMatrix() * local;
+    m_WorldRotation = glm::normalize(p->Rotation() * m_LocalRotation);
+    m_WorldScale = p->LossyScale() * m_LocalScale;
+  } else {
+    m_World = local;
+    m_WorldRotation = m_LocalRotation;
+    m_WorldScale = m_LocalScale;
+  }
+  m_Dirty = false;
+  m_InverseDirty = true;
+}
 
-Vector3 Transform::Position() const {
-  if (Transform* p = Parent()) return p->TransformPoint(m_LocalPosition);
-  return m_LocalPosition;
+const Matrix4& Transform::WorldToLocalMatrix() const {
+  Refresh();
+  if (m_InverseDirty) {
+    m_WorldInverse = glm::inverse(m_World);
+    m_InverseDirty = false;
+  }
+  return m_WorldInverse;
 }
 
 void Transform::SetPosition(const Vector3& world) {
   if (Transform* p = Parent()) m_LocalPosition = p->InverseTransformPoint(world);
   else m_LocalPosition = world;
-}
-
-Quaternion Transform::Rotation() const {
-  if (Transform* p = Parent()) return glm::normalize(p->Rotation() * m_LocalRotation);
-  return m_LocalRotation;
+  MarkWorldDirty();
 }
 
 void Transform::SetRotation(const Quaternion& world) {
   if (Transform* p = Parent()) m_LocalRotation = glm::normalize(glm::inverse(p->Rotation()) * world);
   else m_LocalRotation = glm::normalize(world);
-}
-
-Vector3 Transform::LossyScale() const {
-  if (Transform* p = Parent()) return p->LossyScale() * m_LocalScale;
-  return m_LocalScale;
+  MarkWorldDirty();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -59,8 +77,12 @@ void Transform::Translate(const Vector3& delta, bool worldSpace) {
 
 void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
   Quaternion r = math::Euler(eulerDegrees);
-  if (worldSpace) SetRotation(r * Rotation());
-  else m_LocalRotation = glm::normalize(m_LocalRotation * r);
+  if (worldSpace) {
+    SetRotation(r * Rotation());
+  } else {
+    m_LocalRotation = glm::normalize(m_LocalRotation * r);
+    MarkWorldDirty();
+  }
 }
 
 void Transform::LookAt(const Vector3& worldTarget, const Vector3& up) {

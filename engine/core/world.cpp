@@ -52,16 +52,37 @@ World::~World() {
 World* World::Current() { return g_Current; }
 void World::MakeCurrent() { g_Current = this; }
 
-bool World::Guard(const char* what, const std::function<void()>& fn) {
+namespace {
+// Logs the exception being handled, naming `what`.
+void LogCurrentException(const char* what) {
   try {
-    fn();
-    return true;
+    throw;
   } catch (const GameException& e) {
     Log::Error("{0}: {1} (in {2})", e.Kind(), e.what(), what);
   } catch (const std::exception& e) {
     Log::Error("Exception: {0} (in {1})", e.what(), what);
   } catch (...) {
     Log::Error("Unknown exception (in {0})", what);
+  }
+}
+
+// Guard without a std::function, for the per-component hooks of the frame passes.
+template <typename F>
+void Guarded(const char* what, F&& fn) {
+  try {
+    fn();
+  } catch (...) {
+    LogCurrentException(what);
+  }
+}
+}  // namespace
+
+bool World::Guard(const char* what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (...) {
+    LogCurrentException(what);
   }
   return false;
 }
@@ -73,6 +94,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
   GameObject* raw = obj.get();
   if (parent) {
     raw->m_Parent = parent;
+    raw->m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
     parent->m_Children.push_back(std::move(obj));
     parent->RefreshChildView();
   } else {
@@ -123,12 +145,10 @@ void World::DestroyNow(GameObject* object) {
       if (c->m_Awoken && !c->m_Destroyed) Guard("OnDestroy", [&] { c->OnDestroy(); });
       c->m_Destroyed = true;
     }
-    for (auto& s : m_Systems) s->OnObjectDestroyed(*this, *g);
+    ForEachSystem([&](System& s) { s.OnObjectDestroyed(*this, *g); });
     g->m_Destroyed = true;
+    ++g->m_ComponentsVersion;
   }
-  m_LiveDirty = true;
-  m_Live.erase(std::remove_if(m_Live.begin(), m_Live.end(), [](Component* c) { return c->m_Destroyed; }),
-               m_Live.end());
   // Pending lists must not keep pointers into the freed subtree.
   m_PendingDestroy.erase(std::remove_if(m_PendingDestroy.begin(), m_PendingDestroy.end(),
                                         [&](GameObject* g) {
@@ -160,8 +180,9 @@ void World::FlushDestroyed() {
     DisableComponent(c);
     if (c->m_Awoken) Guard("OnDestroy", [&] { c->OnDestroy(); });
     c->m_Destroyed = true;
-    m_Live.erase(std::remove(m_Live.begin(), m_Live.end(), c), m_Live.end());
-    auto& comps = c->m_GameObject->m_Components;
+    GameObject* owner = c->m_GameObject;
+    ++owner->m_ComponentsVersion;
+    auto& comps = owner->m_Components;
     comps.erase(std::remove_if(comps.begin(), comps.end(), [&](auto& u) { return u.get() == c; }), comps.end());
   }
   while (!m_PendingDestroy.empty()) {
@@ -234,36 +255,94 @@ void World::ActivateTree(GameObject* root) {
 
 // ---------------------------------------------------------------- component hooks
 
-void World::RegisterComponent(Component* c) { m_Live.push_back(c); }
+void World::RegisterComponent(Component* c) { c->m_Sequence = m_NextSequence++; }
+
+namespace {
+struct BySequence {
+  template <typename E>
+  bool operator()(const E& e, uint64_t s) const { return e.sequence < s; }
+  template <typename E>
+  bool operator()(uint64_t s, const E& e) const { return s < e.sequence; }
+};
+}  // namespace
+
+void World::LiveInsert(Component* c) {
+  if (m_Live.empty() || m_Live.back().sequence < c->m_Sequence) {
+    m_Live.push_back({c->m_Sequence, c});
+    return;
+  }
+  auto it = std::lower_bound(m_Live.begin(), m_Live.end(), c->m_Sequence, BySequence{});
+  if (it != m_Live.end() && it->sequence == c->m_Sequence) {
+    if (!it->component) --m_LiveHoles;
+    it->component = c;
+    return;
+  }
+  m_Live.insert(it, {c->m_Sequence, c});
+  ++m_LiveVersion;
+}
+
+void World::LiveRemove(Component* c) {
+  auto it = std::lower_bound(m_Live.begin(), m_Live.end(), c->m_Sequence, BySequence{});
+  if (it == m_Live.end() || it->sequence != c->m_Sequence || !it->component) return;
+  it->component = nullptr;
+  ++m_LiveHoles;
+}
+
+void World::LiveCompact() {
+  std::erase_if(m_Live, [](const LiveEntry& e) { return e.component == nullptr; });
+  m_LiveHoles = 0;
+  ++m_LiveVersion;
+}
 
 void World::AwakeComponent(Component* c) {
   if (c->m_Awoken || c->m_Destroyed) return;
   c->m_Awoken = true;
-  Guard("Awake", [&] { c->Awake(); });
+  Guarded("Awake", [&] { c->Awake(); });
 }
 
 void World::EnableComponent(Component* c) {
   if (c->m_EnabledCalled || c->m_Destroyed || !c->m_Enabled) return;
   c->m_EnabledCalled = true;
-  Guard("OnEnable", [&] { c->OnEnable(); });
+  LiveInsert(c);
+  Guarded("OnEnable", [&] { c->OnEnable(); });
 }
 
 void World::DisableComponent(Component* c) {
   if (!c->m_EnabledCalled) return;
   c->m_EnabledCalled = false;
-  Guard("OnDisable", [&] { c->OnDisable(); });
+  LiveRemove(c);
+  Guarded("OnDisable", [&] { c->OnDisable(); });
 }
 
 template <typename F>
 void World::ForEachLive(F&& fn) {
-  // Components added during the pass wait for the next frame.
-  size_t n = m_Live.size();
-  for (size_t i = 0; i < n && i < m_Live.size(); ++i) {
-    Component* c = m_Live[i];
-    if (c->m_Destroyed || !c->m_Enabled || !c->m_EnabledCalled) continue;
-    if (!c->m_GameObject->ActiveInHierarchy()) continue;
-    fn(c);
+  // Slots are reused when a component comes back before the next compaction.
+  if (m_LivePasses == 0 && m_LiveHoles > 0 && m_LiveHoles * 4 > m_Live.size()) LiveCompact();
+  ++m_LivePasses;
+  // Components created during the pass wait for the next frame; one enabled during the pass is
+  // visited when it comes later in creation order.
+  const uint64_t end = m_NextSequence;
+  uint64_t version = m_LiveVersion;
+  size_t i = 0;
+  while (i < m_Live.size()) {
+    const LiveEntry e = m_Live[i];
+    if (e.sequence >= end) break;
+    Component* c = e.component;
+    if (c && !c->m_Destroyed && c->m_Enabled && c->m_GameObject->ActiveInHierarchy()) fn(c);
+    if (m_LiveVersion != version) {
+      version = m_LiveVersion;  // entries moved: go on after this one
+      i = static_cast<size_t>(std::upper_bound(m_Live.begin(), m_Live.end(), e.sequence, BySequence{}) - m_Live.begin());
+    } else {
+      ++i;
+    }
   }
+  --m_LivePasses;
+}
+
+template <typename F>
+void World::ForEachSystem(F&& fn) {
+  // By index: a component enabled from a hook may add a system (it joins this pass).
+  for (size_t i = 0; i < m_Systems.size(); ++i) fn(*m_Systems[i]);
 }
 
 // ---------------------------------------------------------------- frame loop
@@ -284,15 +363,15 @@ void World::Frame() {
   m_Time.time += dt;
   ++m_Time.frameCount;
 
-  for (auto& s : m_Systems) Guard("BeginFrame", [&] { s->BeginFrame(*this); });
+  ForEachSystem([&](System& s) { Guard("BeginFrame", [&] { s.BeginFrame(*this); }); });
 
   ForEachLive([&](Component* c) {
     if (!c->m_Started) {
       c->m_Started = true;
-      Guard("Start", [&] { c->Start(); });
+      Guarded("Start", [&] { c->Start(); });
       if (c->m_Destroyed || !c->IsActiveAndEnabled()) return;
     }
-    Guard("Update", [&] { c->Update(); });
+    Guarded("Update", [&] { c->Update(); });
   });
 
   RunRoutines(false);
@@ -308,20 +387,20 @@ void World::Frame() {
     m_Time.time = m_Time.fixedTime;
     m_Time.deltaTime = static_cast<float>(fixed);
     ForEachLive([&](Component* c) {
-      if (c->m_Started) Guard("FixedUpdate", [&] { c->FixedUpdate(); });
+      if (c->m_Started) Guarded("FixedUpdate", [&] { c->FixedUpdate(); });
     });
-    for (auto& s : m_Systems) Guard("FixedStep", [&] { s->FixedStep(*this, static_cast<float>(fixed)); });
+    ForEachSystem([&](System& s) { Guard("FixedStep", [&] { s.FixedStep(*this, static_cast<float>(fixed)); }); });
     m_Time.inFixedStep = false;
     m_Time.time = frameTime;
     m_Time.deltaTime = frameDelta;
   }
-  for (auto& s : m_Systems) Guard("AfterFixedSteps", [&] { s->AfterFixedSteps(*this); });
+  ForEachSystem([&](System& s) { Guard("AfterFixedSteps", [&] { s.AfterFixedSteps(*this); }); });
 
   ForEachLive([&](Component* c) {
-    if (c->m_Started) Guard("LateUpdate", [&] { c->LateUpdate(); });
+    if (c->m_Started) Guarded("LateUpdate", [&] { c->LateUpdate(); });
   });
 
-  for (auto& s : m_Systems) Guard("Render", [&] { s->Render(*this); });
+  ForEachSystem([&](System& s) { Guard("Render", [&] { s.Render(*this); }); });
 
   RunRoutines(true);
   FlushDestroyed();

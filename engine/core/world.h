@@ -137,6 +137,8 @@ class World {
   void RefreshRootView();
   template <typename F>
   void ForEachLive(F&& fn);
+  template <typename F>
+  void ForEachSystem(F&& fn);
 
   std::unique_ptr<Clock> m_Clock;
   Time m_Time;
@@ -145,8 +147,21 @@ class World {
   double m_FixedAccumulator = 0.0;
   std::vector<std::unique_ptr<GameObject>> m_Roots;
   std::vector<GameObject*> m_RootView;
-  std::vector<Component*> m_Live;  // every component, registration order
-  bool m_LiveDirty = false;
+  // The components whose OnEnable was delivered (and OnDisable not yet), in creation order; what
+  // the Update, FixedUpdate and LateUpdate passes walk. Leaving nulls the slot; slots are compacted
+  // between passes.
+  struct LiveEntry {
+    uint64_t sequence;
+    Component* component;
+  };
+  std::vector<LiveEntry> m_Live;
+  size_t m_LiveHoles = 0;
+  uint64_t m_LiveVersion = 0;  // grows when an entry is inserted before the end
+  uint64_t m_NextSequence = 1;
+  int m_LivePasses = 0;        // passes under way (hooks may nest a pass)
+  void LiveInsert(Component* c);
+  void LiveRemove(Component* c);
+  void LiveCompact();
   std::vector<GameObject*> m_PendingDestroy;
   std::vector<Component*> m_PendingComponentDestroy;
   std::vector<std::unique_ptr<System>> m_Systems;

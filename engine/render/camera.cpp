@@ -9,6 +9,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -18,16 +19,24 @@ QUELLAR_REGISTER_COMPONENT(Camera, "Camera");
 
 Camera::Camera() { m_LayerCull.fill(0.0f); }
 
+void Camera::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }
+
+void Camera::OnDisable() {
+  if (auto* r = RenderRegistry::Find(*GetWorld())) r->Remove(this);
+}
+
 Camera* Camera::Main(const World& world) {
-  for (Camera* c : world.FindObjectsOfType<Camera>())
-    if (c->IsActiveAndEnabled() && c->GetGameObject()->CompareTag("MainCamera")) return c;
+  if (auto* registry = RenderRegistry::Find(world))
+    for (Camera* c : registry->Cameras())
+      if (c->IsActiveAndEnabled() && c->GetGameObject()->CompareTag("MainCamera")) return c;
   return nullptr;
 }
 
 std::vector<Camera*> Camera::AllCameras(const World& world) {
   std::vector<Camera*> out;
-  for (Camera* c : world.FindObjectsOfType<Camera>())
-    if (c->IsActiveAndEnabled()) out.push_back(c);
+  if (auto* registry = RenderRegistry::Find(world))
+    for (Camera* c : registry->Cameras())
+      if (c->IsActiveAndEnabled()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
   return out;
 }
@@ -132,22 +141,31 @@ float Camera::CullDistance(int layer) const {
   return d > 0.0f ? d : m_Far;
 }
 
-bool Camera::IsVisible(const Bounds& b, int layer) const {
+Camera::Frustum Camera::ComputeFrustum() const {
+  // Planes from the view-projection rows (Gribb and Hartmann).
+  Frustum f;
+  Matrix4 m = ViewProjection();
+  auto row = [&](int r) { return Vector4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+  f.planes[0] = row(3) + row(0);
+  f.planes[1] = row(3) - row(0);
+  f.planes[2] = row(3) + row(1);
+  f.planes[3] = row(3) - row(1);
+  f.planes[4] = row(3) + row(2);
+  f.planes[5] = row(3) - row(2);
+  f.position = GetTransform().Position();
+  f.forward = GetTransform().Forward();
+  return f;
+}
+
+bool Camera::IsVisible(const Bounds& b, int layer, const Frustum& f) const {
   if (layer < 0 || layer >= 32 || !(m_CullingMask & (1u << layer))) return false;
   float limit = CullDistance(layer);
   if (limit < m_Far) {
-    Vector3 camPos = GetTransform().Position();
-    float d = m_CullSpherical ? math::Distance(camPos, b.center)
-                              : glm::dot(b.center - camPos, GetTransform().Forward());
+    float d = m_CullSpherical ? math::Distance(f.position, b.center) : glm::dot(b.center - f.position, f.forward);
     if (d > limit) return false;
   }
-  // Frustum planes from the view-projection rows (Gribb and Hartmann); the box is outside when it
-  // lies wholly behind one plane.
-  Matrix4 m = ViewProjection();
-  auto row = [&](int r) { return Vector4(m[0][r], m[1][r], m[2][r], m[3][r]); };
-  const Vector4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
-                             row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-  for (const Vector4& p : planes) {
+  // The box is outside when it lies wholly behind one plane.
+  for (const Vector4& p : f.planes) {
     Vector3 n(p);
     float r = b.extents.x * std::fabs(n.x) + b.extents.y * std::fabs(n.y) + b.extents.z * std::fabs(n.z);
     if (glm::dot(n, b.center) + p.w + r < 0.0f) return false;

@@ -92,8 +92,17 @@ class Camera : public Component {
   Ray ScreenPointToRay(const Vector3& screen) const;
   Ray ViewportPointToRay(const Vector3& viewport) const;
 
+  /// What culling tests against: the six clip planes and the camera's place, taken once per frame.
+  struct Frustum {
+    Vector4 planes[6];
+    Vector3 position{0.0f};
+    Vector3 forward{0, 0, 1};
+  };
+  Frustum ComputeFrustum() const;
   /// Whether something on `layer` with these world bounds would be drawn by this camera.
-  bool IsVisible(const Bounds& bounds, int layer) const;
+  bool IsVisible(const Bounds& bounds, int layer) const { return IsVisible(bounds, layer, ComputeFrustum()); }
+  /// The same against a frustum of this camera computed earlier in the frame.
+  bool IsVisible(const Bounds& bounds, int layer, const Frustum& frustum) const;
   /// The culling distance used for `layer` (the far plane when its entry is 0).
   float CullDistance(int layer) const;
 
@@ -101,6 +110,8 @@ class Camera : public Component {
   /// "clearFlags" ("Skybox", "SolidColor", "Depth", "Nothing"), "backgroundColor", "rect" [x,y,w,h],
   /// "cullingMask" (number or list of layers), "layerCullDistances" [32], "layerCullSpherical".
   void Deserialize(const nlohmann::json& data) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   float m_FieldOfView = 60.0f;

@@ -4,6 +4,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/culling_system.h"
+#include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -27,24 +29,42 @@ bool InSubtree(const GameObject* g, const GameObject* root) {
 }
 }  // namespace
 
+GameObject* ContactShadow::Caster() {
+  GameObject* self = GetGameObject();
+  if (self->ComponentsVersion() != m_OwnVersion) {
+    m_OwnVersion = self->ComponentsVersion();
+    m_OwnMesh = self->GetComponent<MeshRenderer>() != nullptr;
+  }
+  return !m_OwnMesh && self->Parent() ? self->Parent() : self;
+}
+
 void ContactShadow::Place() {
   // The caster is the object the shadow sits on, or its parent when the shadow is a child of its own.
-  GameObject* self = GetGameObject();
-  if (!self->GetComponent<MeshRenderer>() && self->Parent()) self = self->Parent();
+  GameObject* self = Caster();
   Vector3 p = GetTransform().Position();
   bool found = false;
   float ground = -1e30f;
   const float tolerance = 0.5f;  // wheels sink a little into the road
-  for (MeshRenderer* r : GetWorld()->FindObjectsOfType<MeshRenderer>()) {
-    if (!r->IsActiveAndEnabled()) continue;
+  auto consider = [&](Renderer* candidate) {
+    MeshRenderer* r = candidate->AsMeshRenderer();
+    if (!r || !r->Enabled() || !r->GetGameObject()->ActiveInHierarchy()) return;
     GameObject* g = r->GetGameObject();
-    if (!(groundLayers & (1u << (g->Layer() & 31))) || InSubtree(g, self)) continue;
+    if (!(groundLayers & (1u << (g->Layer() & 31))) || InSubtree(g, self)) return;
     Bounds b = r->WorldBounds();
     Vector3 mn = b.Min(), mx = b.Max();
-    if (p.x < mn.x || p.x > mx.x || p.z < mn.z || p.z > mx.z) continue;
-    if (mx.y > p.y + tolerance || mx.y <= ground) continue;
+    if (p.x < mn.x || p.x > mx.x || p.z < mn.z || p.z > mx.z) return;
+    if (mx.y > p.y + tolerance || mx.y <= ground) return;
     ground = mx.y;
     found = true;
+  };
+  // A shadow is only seen on ground that is seen: the renderers of the last culling pass are
+  // enough (a few hundred, not the whole world). Without culling, every registered renderer.
+  if (auto* culling = GetWorld()->GetSystem<CullingSystem>()) {
+    for (const auto& view : culling->Views())
+      for (Renderer* r : view.visible) consider(r);
+  } else if (auto* registry = RenderRegistry::Find(*GetWorld())) {
+    for (Renderer* r : registry->Renderers())
+      if (r) consider(r);
   }
   if (!found && useFallbackHeight && p.y + tolerance >= fallbackHeight) {
     ground = fallbackHeight;

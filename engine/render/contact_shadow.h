@@ -1,8 +1,10 @@
 #pragma once
 // A cheap contact shadow: a soft dark blob laid on the ground under the object, fading and
-// spreading as the object rises. The ground is the highest renderer top below the object among the
-// ground layers (the caster's own renderers excluded), else a fallback height. The caster is the
-// object the shadow sits on, or its parent when the shadow has a child object of its own.
+// spreading as the object rises. The ground is the highest top of a mesh renderer below the object
+// among the ground layers and the renderers the cameras saw in the last pass (the caster's own
+// excluded), else a fallback height. The drawn ground, not the physics one: the road's colliders
+// lie below its surface. The caster is the object the shadow sits on, or its parent when the
+// shadow has a child object of its own.
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -38,7 +40,12 @@ class ContactShadow : public Renderer {
   void Deserialize(const nlohmann::json& data) override;
 
  private:
+  GameObject* Caster();
+
   Placement m_Placement;
+  // Whether the shadow's own object has a mesh, keyed on that object's components version.
+  bool m_OwnMesh = false;
+  uint32_t m_OwnVersion = ~0u;
 };
 
 }  // namespace engine

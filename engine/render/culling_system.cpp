@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/graphics_device.h"
 #include "engine/render/image_effect.h"
+#include "engine/render/render_registry.h"
 
 namespace engine {
 
@@ -32,20 +33,37 @@ CullingSystem* CullingSystem::Install(World& world) {
 
 void CullingSystem::Cull(World& world) {
   m_Views.clear();
-  for (Camera* c : Camera::AllCameras(world)) m_Views.push_back({c, {}});
+  for (Camera* c : Camera::AllCameras(world)) m_Views.push_back({c, {}, c->ComputeFrustum()});
+  RenderRegistry* registry = RenderRegistry::Find(world);
+  if (!registry) return;
+  registry->Compact();
 
   std::vector<Renderer*> became, left;
-  for (Renderer* r : world.FindObjectsOfType<Renderer>(true)) {
+  // Switched off (or on an object switched off) since the last pass while something saw them.
+  for (Renderer* r : registry->TakeLeftWhileVisible()) {
+    if (r->IsDestroyed() || !r->m_Visible || r->IsActiveAndEnabled()) continue;
+    r->m_Visible = false;
+    left.push_back(r);
+  }
+  auto test = [&](Renderer* r, bool collect) {
     bool seen = false;
-    if (r->IsActiveAndEnabled()) {
-      Bounds b = r->WorldBounds();
-      int layer = r->GetGameObject()->Layer();
-      for (auto& v : m_Views)
-        if (v.camera->IsVisible(b, layer)) {
-          v.visible.push_back(r);
-          seen = true;
-        }
+    // Registered means enabled on an active object, unless the object was switched off while
+    // activation was held.
+    if (!r->GetGameObject()->ActiveInHierarchy()) return false;
+    Bounds b = r->WorldBounds();
+    int layer = r->GetGameObject()->Layer();
+    for (auto& v : m_Views) {
+      if (!collect && !v.camera->IsActiveAndEnabled()) continue;
+      if (v.camera->IsVisible(b, layer, v.frustum)) {
+        v.visible.push_back(r);
+        seen = true;
+      }
     }
+    return seen;
+  };
+  for (Renderer* r : registry->Renderers()) {
+    if (!r) continue;
+    bool seen = test(r, true);
     if (seen != r->m_Visible) {
       r->m_Visible = seen;
       (seen ? became : left).push_back(r);
@@ -66,23 +84,19 @@ void CullingSystem::Cull(World& world) {
   if (!became.empty() || !left.empty()) {
     // Hooks may have destroyed or moved things: drop the lists rather than keep stale pointers.
     for (auto& v : m_Views) v.visible.clear();
-    for (Renderer* r : world.FindObjectsOfType<Renderer>()) {
-      if (!r->IsActiveAndEnabled()) continue;
-      Bounds b = r->WorldBounds();
-      for (auto& v : m_Views)
-        if (v.camera->IsActiveAndEnabled() && v.camera->IsVisible(b, r->GetGameObject()->Layer())) v.visible.push_back(r);
-    }
+    for (Renderer* r : registry->Renderers())
+      if (r) test(r, false);
   }
 }
 
 void CullingSystem::OnObjectDestroyed(World&, GameObject& object) {
-  auto inside = [&](const Component* c) {
-    for (const GameObject* g = c->GetGameObject(); g; g = g->Parent())
-      if (g == &object) return true;
-    return false;
-  };
-  std::erase_if(m_Views, [&](const View& v) { return inside(v.camera); });
-  for (auto& v : m_Views) std::erase_if(v.visible, [&](const Renderer* r) { return inside(r); });
+  // Called for each object of a destroyed subtree in turn.
+  std::erase_if(m_Views, [&](const View& v) { return v.camera->GetGameObject() == &object; });
+  for (auto& v : m_Views) std::erase_if(v.visible, [&](const Renderer* r) { return r->GetGameObject() == &object; });
+}
+
+void CullingSystem::Forget(const Renderer* renderer) {
+  for (auto& v : m_Views) std::erase(v.visible, renderer);
 }
 
 void CullingSystem::Render(World& world) {

@@ -16,6 +16,7 @@ class CullingSystem : public System {
   struct View {
     Camera* camera = nullptr;
     std::vector<Renderer*> visible;
+    Camera::Frustum frustum;  ///< taken once at the start of the pass
   };
 
   /// Adds the system to the world unless it is there already; returns it.
@@ -31,6 +32,8 @@ class CullingSystem : public System {
   void Render(World& world) override;
   /// Forgets the cameras and renderers of a destroyed subtree.
   void OnObjectDestroyed(World&, GameObject& object) override;
+  /// Forgets a renderer destroyed on its own.
+  void Forget(const Renderer* renderer);
 
  private:
   std::vector<View> m_Views;

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -11,10 +12,17 @@ namespace engine {
 
 QUELLAR_REGISTER_COMPONENT(Light, "Light");
 
+void Light::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }
+
+void Light::OnDisable() {
+  if (auto* r = RenderRegistry::Find(*GetWorld())) r->Remove(this);
+}
+
 std::vector<Light*> Light::AllLights(const World& world) {
   std::vector<Light*> out;
-  for (Light* l : world.FindObjectsOfType<Light>())
-    if (l->IsActiveAndEnabled()) out.push_back(l);
+  if (auto* registry = RenderRegistry::Find(world))
+    for (Light* l : registry->Lights())
+      if (l->IsActiveAndEnabled()) out.push_back(l);
   return out;
 }
 

@@ -30,6 +30,8 @@ class Light : public Component {
 
   /// Content: "lightType" ("Directional" or "Point"), "color", "intensity", "range".
   void Deserialize(const nlohmann::json& data) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   LightType m_Type = LightType::Point;

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -32,9 +33,16 @@ Vector4 EnvironmentLook::SkyColor(float y) const {
   return glm::mix(skyHorizon, skyBottom, std::sqrt(-y));
 }
 
+void RenderSettings::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }
+
+void RenderSettings::OnDisable() {
+  if (auto* r = RenderRegistry::Find(*GetWorld())) r->Remove(this);
+}
+
 EnvironmentLook RenderSettings::Current(const World& world) {
-  for (RenderSettings* r : world.FindObjectsOfType<RenderSettings>())
-    if (r->IsActiveAndEnabled()) return r->look;
+  if (auto* registry = RenderRegistry::Find(world))
+    for (RenderSettings* r : registry->Settings())
+      if (r->IsActiveAndEnabled()) return r->look;
   return EnvironmentLook();
 }
 

@@ -36,6 +36,8 @@ class RenderSettings : public Component {
   /// Content: "ambient", "fog", "fogMode", "fogColor", "fogStart", "fogEnd", "fogDensity",
   /// "skyTop", "skyHorizon", "skyBottom".
   void Deserialize(const nlohmann::json& data) override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/render/culling_system.h"
+#include "engine/render/render_registry.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -54,19 +56,46 @@ void Renderer::Deserialize(const nlohmann::json& data) {
   if (data.contains("enabled")) SetEnabled(json::Bool(data, "enabled", true));
 }
 
+void Renderer::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }
+
+void Renderer::OnDisable() {
+  if (auto* r = RenderRegistry::Find(*GetWorld())) r->Remove(this);
+}
+
+void Renderer::OnDestroy() {
+  if (auto* r = RenderRegistry::Find(*GetWorld())) r->Forget(this);
+  // A renderer destroyed on its own (its object stays) leaves the cameras' lists at once.
+  if (auto* culling = GetWorld()->GetSystem<CullingSystem>()) culling->Forget(this);
+}
+
 void MeshFilter::Deserialize(const nlohmann::json& data) {
   if (data.contains("mesh")) m_Mesh = Mesh::FromContent(data["mesh"]);
 }
 
+MeshFilter* MeshRenderer::Filter() const {
+  uint32_t version = GetGameObject()->ComponentsVersion();
+  if (version != m_FilterVersion) {
+    m_Filter = GetGameObject()->GetComponent<MeshFilter>();
+    m_FilterVersion = version;
+  }
+  return m_Filter;
+}
+
 Mesh* MeshRenderer::GetMesh() const {
-  auto* f = GetGameObject()->GetComponent<MeshFilter>();
+  MeshFilter* f = Filter();
   return f ? f->GetMesh().get() : nullptr;
 }
 
 Bounds MeshRenderer::WorldBounds() const {
   Mesh* m = GetMesh();
   Bounds local = m ? m->LocalBounds() : Bounds();
-  return local.Transformed(GetTransform().LocalToWorldMatrix());
+  const Transform& t = GetTransform();
+  if (m_BoundsKey.transform != t.WorldVersion() || m_BoundsKey.mesh != m ||
+      m_BoundsKey.local.center != local.center || m_BoundsKey.local.extents != local.extents) {
+    m_WorldBounds = local.Transformed(t.LocalToWorldMatrix());
+    m_BoundsKey = {t.WorldVersion(), m, local};
+  }
+  return m_WorldBounds;
 }
 
 void MeshRenderer::Deserialize(const nlohmann::json& data) {

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class MeshRenderer;
+
 /// Implement beside a renderer on the same object to hear when any camera starts or stops seeing it.
 class VisibilityReceiver {
  public:
@@ -38,17 +40,24 @@ class Renderer : public Component {
   /// Seen by at least one camera in the last culling pass.
   bool IsVisible() const { return m_Visible; }
   virtual Bounds WorldBounds() const = 0;
+  /// This renderer as a mesh renderer, or null (a type test for hot paths, without dynamic_cast).
+  virtual MeshRenderer* AsMeshRenderer() { return nullptr; }
 
   void Deserialize(const nlohmann::json& data) override;
+  // Join and leave the world's render registry; a subclass that overrides these calls them.
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class CullingSystem;
+  friend class RenderRegistry;
+  int m_RegistrySlot = -1;
   std::vector<std::shared_ptr<Material>> m_Materials;
   bool m_Instanced = false;
   int m_SortingOrder = 0;
   bool m_CastShadows = true;
   bool m_Visible = false;
-  bool m_SeenThisPass = false;
 };
 
 class MeshFilter : public Component {
@@ -66,9 +75,23 @@ class MeshRenderer : public Renderer {
  public:
   /// The mesh of the MeshFilter on the same object, or nullptr.
   Mesh* GetMesh() const;
+  /// Cached until the transform, the mesh or its bounds change.
   Bounds WorldBounds() const override;
+  MeshRenderer* AsMeshRenderer() override { return this; }
   /// Also accepts "mesh" so that one component can stand for both in content.
   void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  MeshFilter* Filter() const;
+  mutable MeshFilter* m_Filter = nullptr;
+  mutable uint32_t m_FilterVersion = ~0u;  // the object's components version m_Filter was found at
+  struct BoundsKey {
+    uint64_t transform = 0;
+    const Mesh* mesh = nullptr;
+    Bounds local;
+  };
+  mutable BoundsKey m_BoundsKey;
+  mutable Bounds m_WorldBounds;
 };
 
 }  // namespace engine

@@ -132,6 +132,23 @@ bool SceneLoadedOrLoading(framework::SceneComponent* scenes, const std::string& 
   return scenes->SceneIsLoaded(asset) || scenes->SceneIsLoading(asset);
 }
 
+// During a run only the ground tiles near the car are live: the segments left far behind (and any
+// beyond the camera's reach ahead) are switched off, so a long session costs no more per frame than
+// a short one. With `window` false every tile is switched back on (the end of the run).
+constexpr float kGroundLiveBehind = 1000.0f;
+constexpr float kGroundLiveAhead = 2500.0f;  // the camera's far plane, a tile and a margin
+
+void KeepGroundWindow(const Vector3& P, bool window) {
+  for (engine::GameObject* segment : GameBase::groundList()) {
+    if (!segment || segment->IsDestroyed()) continue;
+    for (engine::GameObject* tile : segment->Children()) {
+      float z = tile->GetTransform().Position().z;
+      bool live = !window || (z > P.z - kGroundLiveBehind && z < P.z + kGroundLiveAhead);
+      if (tile->ActiveSelf() != live) tile->SetActive(live);
+    }
+  }
+}
+
 }  // namespace
 
 // Tells the run controller when its car object goes away (the world closing, or the entity
@@ -303,7 +320,10 @@ void GameBase::PlaySceneParticle(const std::string& name, const Vector3& positio
 void GameBase::MoneyParticleAt(const Vector3& position) { PlaySceneParticle("MoneyParticleSystem", position, true); }
 
 void GameBase::MoveAway(engine::GameObject* object) {
-  if (object) object->GetTransform().SetPosition(Vector3(kFarAway, kFarAway, kFarAway));
+  if (!object) return;
+  object->GetTransform().SetPosition(Vector3(kFarAway, kFarAway, kFarAway));
+  // Out of sight until the end of the run, and switched off so that it costs no frame time there.
+  object->SetActive(false);
 }
 
 std::optional<int> GameBase::PlaySound(int soundId) {
@@ -666,6 +686,7 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
 
   // 15.
   StreamGround(P);
+  KeepGroundWindow(P, true);
 
   // 16. Distance milestone.
   int d = TruncToInt(P.z);
@@ -932,6 +953,12 @@ void GameBase::Shutdown() {
   nowXIndexSetting = false;
   ResetGround();
   if (engine::World* w = W()) {
+    KeepGroundWindow(Vector3(0.0f), false);
+    // The props moved away during the run come back on, to be put back in place with the others.
+    for (Prop* prop : w->FindObjectsOfType<Prop>(true)) {
+      engine::GameObject* g = prop->GetGameObject();
+      if (!g->ActiveSelf() && g->GetTransform().Position() == Vector3(kFarAway, kFarAway, kFarAway)) g->SetActive(true);
+    }
     mapGameObjects() = w->FindGameObjectsWithTag("MapObject");
     for (engine::GameObject* g : mapGameObjects())
       if (auto* prop = g->GetComponent<Prop>()) prop->Reset();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -67,4 +68,50 @@ TEST(RunBot, ThreeRunsInARowEarnMoneyAndDistance) {
       EXPECT_EQ(g->GetTransform().LocalPosition(), p->DefPosition()) << g->Name();
     }
   EXPECT_GT(props, 50);
+}
+
+// During a run the ground far from the car and the props taken are switched off; when the run is
+// over every tile and every prop is live again and back in its place (nothing stays hidden for the
+// next run).
+TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  AutoplayBot::Options options;
+  options.maxRuns = 5;  // the fourth run is the first to leave whole segments behind
+  auto bot = AutoplayBot::Install(s.App(), options);
+  auto tiles = [] {
+    std::vector<engine::GameObject*> out;
+    for (engine::GameObject* segment : GameBase::groundList())
+      if (segment)
+        for (engine::GameObject* tile : segment->Children()) out.push_back(tile);
+    return out;
+  };
+  int offSeen = 0, movedAwayOff = 0;
+  bool done = s.RunUntil(
+      [&] {
+        if (s.InProcedure<ProcedureMain>()) {
+          for (engine::GameObject* t : tiles()) offSeen += !t->ActiveSelf();
+          for (Prop* p : s.World().FindObjectsOfType<Prop>(true))
+            movedAwayOff += !p->GetGameObject()->ActiveSelf() && p->GetTransform().Position().x == -1000.0f;
+        }
+        return bot->Finished();
+      },
+      900.0);
+  PrintErrors(s);
+  ASSERT_TRUE(done) << s.CurrentProcedureName();
+  EXPECT_GT(offSeen, 0) << "tiles far from the car are switched off in a run";
+  EXPECT_GT(movedAwayOff, 0) << "taken props are switched off";
+  ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 5.0));
+  ASSERT_FALSE(tiles().empty());
+  for (engine::GameObject* t : tiles()) EXPECT_TRUE(t->ActiveSelf()) << t->Name();
+  int props = 0;
+  for (Prop* p : s.World().FindObjectsOfType<Prop>(true)) {
+    engine::GameObject* g = p->GetGameObject();
+    if (!g->CompareTag("MapObject")) continue;
+    ++props;
+    EXPECT_TRUE(g->ActiveInHierarchy()) << g->Name();
+    EXPECT_EQ(g->GetTransform().LocalPosition(), p->DefPosition()) << g->Name();
+  }
+  EXPECT_GT(props, 50);
+  EXPECT_TRUE(s.Errors().empty());
 }
