@@ -63,7 +63,7 @@ CONFIG = {
     # Money of a run from its distance in metres. Prices and rewards stop below the int range of
     # the saved money.
     "runGetMoneyCalculator": "Min([Args0]*2,2000000000)",
-    "defCarPosition": [0, 0.6, 70],
+    "defCarPosition": [0, 0.04, 70],  # the height at which the car rests on its wheels
     "defCameraPosition": [0, 5.5, 58],
     "defCameraEulerAngles": [14, 0, 0],
     # Speed pads 200..209, gentle to wild.
