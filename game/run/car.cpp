@@ -83,6 +83,10 @@ void Car::HoldAtRest() {
   }
   if (boxCollider) boxCollider->SetEnabled(true);
   isAir = true;
+  // The effects of the last run (invincibility, air trail, boost) end with it.
+  if (engine::GameObject* particles = GetGameObject()->FindChild("Particles"))
+    for (engine::GameObject* effect : particles->Children())
+      if (auto* ps = effect->GetComponent<engine::ParticleSystem>()) ps->Stop(true, true);
 }
 
 void Car::FixedUpdate() {

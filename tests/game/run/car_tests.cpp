@@ -189,6 +189,11 @@ TEST_F(CarTest, ShowingTheCarAgainPutsItAtRest) {
   vehicle->SetThrottleInput(1);
   vehicle->SetSteerInput(-0.7f);
   engine::Tweens::DORotate(*transform, Vector3(0, 45, 0), 1.0f);
+  auto effect = [&](const char* name) {
+    return car->GetGameObject()->FindChild(std::string("Particles/") + name)->GetComponent<engine::ParticleSystem>();
+  };
+  for (const char* name : {"wudihd", "AirParticle", "SpeedUpParticle", "PerfectParticle_new", "luodi"})
+    effect(name)->Play();
 
   auto data = std::make_shared<Quellar::CarData>(-2, 10001, nullptr);
   data->SetPosition(Vector3(0, 0.6f, 70));
@@ -199,6 +204,9 @@ TEST_F(CarTest, ShowingTheCarAgainPutsItAtRest) {
   EXPECT_FALSE(vehicle->Enabled());
   EXPECT_TRUE(car->IsAir());
   EXPECT_TRUE(car->boxCollider->Enabled());
+  for (const char* name : {"wudihd", "AirParticle", "SpeedUpParticle", "PerfectParticle_new", "luodi"})
+    EXPECT_FALSE(effect(name)->IsPlaying()) << name;
+  EXPECT_TRUE(effect("chedeng")->IsPlaying());
   // It stays where the data puts it, facing down the road, however long the ready screen lasts.
   Steps(900);
   EXPECT_EQ(engine::Tweens::Count(car->GetGameObject()), 0);
