@@ -57,6 +57,8 @@ namespace {
 
 constexpr int kGuideFormId = 106;
 constexpr int kRewardFormId = 101;
+// The thud of the first touch-down after the flight (Sound table).
+constexpr int kLandingSound = 10006;
 constexpr float kFarAway = -1000.0f;
 // The road sign's clip opens the reward; if the layout never raises its frame event, the run
 // opens it itself after this long rather than leaving the player on a finished run.
@@ -648,6 +650,7 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
       SetSettingInt(Keys::Guide2, 1);
     }
     ShowParticle("luodi");
+    PlaySound(kLandingSound);
     if (hud) hud->ShowObject("Noun");
   }
 

@@ -332,7 +332,7 @@ SOUNDS = [
     (10003, "Obstacle smashed", "crash", 10, False, 1.0),
     (10004, "Invincibility pickup", "shield", 10, False, 1.0),
     (10005, "Launch kick and speed pad", "boost", 5, False, 1.0),
-    (10006, "Landing (spare)", "land", 20, False, 0.9),
+    (10006, "Landing after the flight", "land", 20, False, 0.9),
     (10007, "Launch whoosh (spare)", "launch", 20, False, 0.9),
     (10008, "Camera returns to the start", "ready_whoosh", 30, False, 0.7),
     (10009, "Ready screen idle loop", "ready_idle", 40, True, 0.5),
