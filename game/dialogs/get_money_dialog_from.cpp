@@ -24,7 +24,13 @@ using S = Constant::Setting;
 
 namespace {
 constexpr int kRewardSound = 20005;
+
+// Money stays a 32-bit int: a sum past the largest value stops there.
+int AddMoney(int balance, int amount) {
+  long long sum = static_cast<long long>(balance) + amount;
+  return sum > 2147483647LL ? 2147483647 : (sum < 0 ? 0 : static_cast<int>(sum));
 }
+}  // namespace
 
 int GetMoneyDialogFrom::BonusSource() const {
   return getMoneyDialogParams.Mode == 1 ? BonusType::RunReward : BonusType::OffLineEarnings;
@@ -42,6 +48,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
   getMoneyDialogParams = *params;
   isTriple = false;
   m_VideoPending = false;
+  m_Unpaid = true;
   auto* sdk = GameEntry::SDK();
   auto* nodes = GameEntry::DataNode();
 
@@ -122,12 +129,39 @@ void GetMoneyDialogFrom::DoubleGrant() {
 }
 
 void GetMoneyDialogFrom::Grant(int amount) {
+  m_Unpaid = false;
   auto* settings = GameEntry::Setting();
-  int total = settings->GetInt(S::GameMoney, 0) + amount;
+  int total = AddMoney(settings->GetInt(S::GameMoney, 0), amount);
   settings->SetInt(S::GameMoney, total);
   settings->Save();
   if (MenuForm* menu = DialogSupport::MainForm()) menu->UpdataMoney(total, amount, true);
   GameEntry::SDK()->Bonus(amount, BonusSource());
+}
+
+void GetMoneyDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
+  if (isShutdown) PayBeforeExit();
+  UGuiForm::OnClose(isShutdown, userData);
+}
+
+void GetMoneyDialogFrom::OnDestroy() {
+  // The form's object may go before the UI service closes its forms.
+  PayBeforeExit();
+  UGuiForm::OnDestroy();
+}
+
+void GetMoneyDialogFrom::PayBeforeExit() {
+  if (!m_Unpaid) return;
+  m_Unpaid = false;
+  m_VideoPending = false;  // a video that answers now finds nothing to pay
+  auto* settings = GameEntry::Setting();
+  if (!settings) {
+    Log::Error("The reward of {0} can not be paid: the saved settings are gone.", getMoneyDialogParams.Money);
+    return;
+  }
+  int amount = getMoneyDialogParams.Money;
+  settings->SetInt(S::GameMoney, AddMoney(settings->GetInt(S::GameMoney, 0), amount));
+  settings->Save();
+  Log::Info("The game closed over the reward dialog: its {0} were paid.", amount);
 }
 
 void GetMoneyDialogFrom::Closing(float closeAfter) {
