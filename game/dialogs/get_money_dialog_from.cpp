@@ -7,6 +7,7 @@
 #include "framework/event/event_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
+#include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/run/game_events.h"
@@ -84,7 +85,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
   UpdataText("CollectText", {getMoneyDialogParams.Money});
 
   bool video = sdk->GetADStatus(ADType::RewardVideo);
-  if (auto* ads = GetObj("Ads")->GetComponent<engine::Button>()) ads->SetInteractable(video);
+  ControlLook::Set(GetObj("Ads"), video, "Why.NoVideo");
   if (video) {
     ChangeSourceImage("Collect", "Other/gray");
     doubleTimes += 1;

@@ -8,6 +8,7 @@
 #include "framework/datanode/data_node_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
+#include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -42,7 +43,7 @@ std::string ShopDialogFrom::CountdownText(long long elapsedSeconds) {
 }
 
 void ShopDialogFrom::SetClaimable(bool clickable) {
-  if (auto* button = GetObj("Claim")->GetComponent<engine::Button>()) button->SetInteractable(clickable);
+  ControlLook::Set(GetObj("Claim"), clickable, "Why.GiftNotReady");
 }
 
 void ShopDialogFrom::OnOpen(const std::any& userData) {
