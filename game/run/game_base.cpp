@@ -353,6 +353,8 @@ void GameBase::Initialize(float angle, Entity* car) {
   m_EndShown = false;
   m_RewardOpened = false;
   m_EndWait = 0.0f;
+  m_LandingHeard = false;
+  m_FlewAfterKick = false;
 
   ConfigComponent* config = GameEntry::Config();
   int m = config ? config->LoopMapSize() : 0;
@@ -650,8 +652,15 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
       SetSettingInt(Keys::Guide2, 1);
     }
     ShowParticle("luodi");
-    PlaySound(kLandingSound);
     if (hud) hud->ShowObject("Noun");
+  }
+
+  // The first touch-down after the kick has sent the car flying is heard (the run-up's ground
+  // contact above is not a landing).
+  if (addFocre && myCar->IsAir()) m_FlewAfterKick = true;
+  if (m_FlewAfterKick && !m_LandingHeard && t.Position().y < 10.0f && !myCar->IsAir()) {
+    m_LandingHeard = true;
+    PlaySound(kLandingSound);
   }
 
   // 14. Clouds ahead of the car, never below 75.

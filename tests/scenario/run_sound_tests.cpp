@@ -18,10 +18,13 @@ TEST(RunSounds, TwoBotRunsPlayEverySoundTheyAskForAndLandOncePerRun) {
   ASSERT_TRUE(s.Boot());
   ASSERT_TRUE(s.RunUntil([] { return GameEntry::Event() != nullptr; }, 1.0));
   std::map<std::string, int> played;
+  std::vector<std::string> order;
   std::vector<std::string> failed;
   GameEntry::Event()->Subscribe(framework::PlaySoundSuccessEventArgs::EventId,
                                 [&](engine::Component*, const framework::GameEventArgs& e) {
-                                  ++played[static_cast<const framework::PlaySoundSuccessEventArgs&>(e).SoundAssetName()];
+                                  const auto& ne = static_cast<const framework::PlaySoundSuccessEventArgs&>(e);
+                                  ++played[ne.SoundAssetName()];
+                                  order.push_back(ne.SoundAssetName());
                                 });
   GameEntry::Event()->Subscribe(framework::PlaySoundFailureEventArgs::EventId,
                                 [&](engine::Component*, const framework::GameEventArgs& e) {
@@ -38,6 +41,15 @@ TEST(RunSounds, TwoBotRunsPlayEverySoundTheyAskForAndLandOncePerRun) {
 
   const std::string sounds = "Assets/GameMain/Sounds/", ui = "Assets/GameMain/UI/UISounds/";
   EXPECT_EQ(played[sounds + "land.wav"], 2) << "one landing per run";
+  // Each landing comes after that run's launch kick, not on the run-up.
+  bool kicked = false;
+  for (const std::string& asset : order) {
+    if (asset == sounds + "ready_idle.wav") kicked = false;
+    if (asset == sounds + "land.wav") {
+      EXPECT_TRUE(kicked) << "a landing before the kick";
+    }
+    if (asset == sounds + "boost.wav") kicked = true;
+  }
   // The beats of every run (start, launch, the perfect first start, the ready screen, a pickup, the
   // reward) and of the break between them (the bot buys an upgrade).
   for (const std::string& asset :
