@@ -713,6 +713,8 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
         m_EndShown = true;
         m_EndWait = 0.0f;
         if (vc) vc->SetThrottleInput(0);
+        // The car stops where the sign says: the best distance saved at the reward is this one.
+        myCar->HoldAtRest();
         if (auto* ui = GameEntry::UI())
           if (guideDialogId != -1000 && ui->HasUIForm(guideDialogId)) ui->CloseUIForm(guideDialogId);
         int best = SettingInt(Keys::GameMAXDis, 0);

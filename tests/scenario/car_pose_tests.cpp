@@ -3,6 +3,7 @@
 // run-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -118,4 +119,36 @@ TEST(CarPose, StandsStraightOnTheStartLineAfterARunAndAnUpgrade) {
   }
   EXPECT_TRUE(released);
   EXPECT_TRUE(game->AddedForce()) << "the car never reached the kick";
+}
+
+TEST(CarPose, TheRunStopsWhereTheRoadSignSaysAndThatIsTheSavedBest) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  AutoplayBot::Options options;
+  options.maxRuns = 2;
+  options.report = false;
+  options.readSeconds = 3.0f;  // the player reads the reward a while; a rolling car would move on
+  auto bot = AutoplayBot::Install(s.App(), options);
+  int signs = 0;
+  GameBase* game = nullptr;
+  float zAtSign = 0.0f;
+  ASSERT_TRUE(s.RunUntil([&] {
+    auto* procedures = GameEntry::Procedure();
+    auto* main = procedures ? dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
+    GameBase* g = main ? main->CurrentGame() : nullptr;
+    if (g && g->MyCar() && g->DialogShowed() && g->AddedForce() && !g->GameOver() && game != g) {
+      game = g;
+      zAtSign = g->MyCar()->GetTransform().Position().z;
+      ++signs;
+    }
+    if (g && game == g && g->GameOver()) {
+      EXPECT_EQ(g->MyCar()->GetTransform().Position().z, zAtSign) << "run " << signs;
+      game = nullptr;
+    }
+    return bot->Finished();
+  }, 400.0));
+  EXPECT_EQ(signs, 2);
+  int best = 0;
+  for (const auto& r : bot->Runs()) best = std::max(best, r.distance);
+  EXPECT_EQ(s.SettingInt(Keys::GameMAXDis), best);
 }
