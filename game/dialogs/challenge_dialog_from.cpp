@@ -11,6 +11,7 @@
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
 #include "game/data/wallet.h"
+#include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -83,8 +84,7 @@ void ChallengeDialogFrom::ShowSlot(int slot) {
 }
 
 void ChallengeDialogFrom::SetReceive(int slot, bool clickable, bool claimed) {
-  if (auto* button = GetObj(Slot("ReceiveButton", slot))->GetComponent<engine::Button>())
-    button->SetInteractable(clickable);
+  ControlLook::Set(GetObj(Slot("ReceiveButton", slot)), clickable, claimed ? "" : "Why.TaskNotDone");
   UpdataText(Slot("Receive", slot), {DialogSupport::ArgText(claimed ? "claimed" : "claim")});
 }
 

@@ -9,6 +9,7 @@
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/wallet.h"
+#include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/run/game_events.h"
@@ -30,7 +31,7 @@ constexpr int kRewardSound = 20005;
 constexpr int kGuideFormId = 106;
 constexpr int kDoubleGuideStep = 4;
 constexpr const char* kDoubleGuideGiven = "Guide_4";
-}
+}  // namespace
 
 int GetMoneyDialogFrom::BonusSource() const {
   return getMoneyDialogParams.Mode == 1 ? BonusType::RunReward : BonusType::OffLineEarnings;
@@ -48,6 +49,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
   getMoneyDialogParams = *params;
   isTriple = false;
   m_VideoPending = false;
+  m_Unpaid = true;
   auto* sdk = GameEntry::SDK();
   auto* nodes = GameEntry::DataNode();
 
@@ -83,7 +85,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
   UpdataText("CollectText", {getMoneyDialogParams.Money});
 
   bool video = sdk->GetADStatus(ADType::RewardVideo);
-  if (auto* ads = GetObj("Ads")->GetComponent<engine::Button>()) ads->SetInteractable(video);
+  ControlLook::Set(GetObj("Ads"), video, "Why.NoVideo");
   if (video) {
     ChangeSourceImage("Collect", "Other/gray");
     doubleTimes += 1;
@@ -156,12 +158,39 @@ void GetMoneyDialogFrom::DoubleGrant() {
 }
 
 void GetMoneyDialogFrom::Grant(int amount) {
+  m_Unpaid = false;
   auto* settings = GameEntry::Setting();
   int total = Wallet::Add(settings->GetInt(S::GameMoney, 0), amount);
   settings->SetInt(S::GameMoney, total);
   settings->Save();
   if (MenuForm* menu = DialogSupport::MainForm()) menu->UpdataMoney(total, amount, true);
   GameEntry::SDK()->Bonus(amount, BonusSource());
+}
+
+void GetMoneyDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
+  if (isShutdown) PayBeforeExit();
+  UGuiForm::OnClose(isShutdown, userData);
+}
+
+void GetMoneyDialogFrom::OnDestroy() {
+  // The form's object may go before the UI service closes its forms.
+  PayBeforeExit();
+  UGuiForm::OnDestroy();
+}
+
+void GetMoneyDialogFrom::PayBeforeExit() {
+  if (!m_Unpaid) return;
+  m_Unpaid = false;
+  m_VideoPending = false;  // a video that answers now finds nothing to pay
+  auto* settings = GameEntry::Setting();
+  if (!settings) {
+    Log::Error("The reward of {0} can not be paid: the saved settings are gone.", getMoneyDialogParams.Money);
+    return;
+  }
+  int amount = getMoneyDialogParams.Money;
+  settings->SetInt(S::GameMoney, Wallet::Add(settings->GetInt(S::GameMoney, 0), amount));
+  settings->Save();
+  Log::Info("The game closed over the reward dialog: its {0} were paid.", amount);
 }
 
 void GetMoneyDialogFrom::Closing(float closeAfter) {

@@ -28,7 +28,11 @@ class GetMoneyDialogFrom : public UGuiForm {
   void OnDoubleButtonClick();
 
   void OnOpen(const std::any& userData) override;
+  /// Closed with the game (isShutdown) before anything was paid: the plain amount is paid then.
   void OnClose(bool isShutdown, const std::any& userData) override;
+  void OnDestroy() override;
+  /// This opening's reward has not been paid yet.
+  bool Unpaid() const { return m_Unpaid; }
   bool ReceiveMessage(const std::string& method, const std::string& argument) override;
 
  private:
@@ -38,6 +42,8 @@ class GetMoneyDialogFrom : public UGuiForm {
   void CloseDoubleGuide();
   void DoubleGrant();
   void Grant(int amount);
+  /// The game is going away over an unpaid reward: the plain amount goes into the saved money.
+  void PayBeforeExit();
   /// Closing A (0.25 s) or B (1 s): the run may end, the ready screen may go on, the form closes.
   void Closing(float closeAfter);
   engine::Routine CloseAfter(float seconds);
@@ -46,6 +52,7 @@ class GetMoneyDialogFrom : public UGuiForm {
   bool isTriple = false;
   GetMoneyDialogParams getMoneyDialogParams;
   bool m_VideoPending = false;  // a video reward pays once per request
+  bool m_Unpaid = false;
   std::optional<int> m_GuideSerialId;  // the double-reward guide step this opening put up
   std::shared_ptr<int> m_Token = std::make_shared<int>(0);
 };

@@ -9,6 +9,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/wallet.h"
+#include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
@@ -43,8 +44,7 @@ std::string ShopDialogFrom::CountdownText(long long elapsedSeconds) {
 }
 
 void ShopDialogFrom::SetClaimable(bool clickable) {
-  if (auto* button = GetObj("Claim")->GetComponent<engine::Button>()) button->SetInteractable(clickable);
-  // A button that is off must not offer the gift.
+  // A button that is off must not offer the gift: it reads "come back later" and looks off.
   if (clickable) {
     ShowObject("ClaimText");
     HideObject("ClaimWaitText");
@@ -52,6 +52,7 @@ void ShopDialogFrom::SetClaimable(bool clickable) {
     HideObject("ClaimText");
     ShowObject("ClaimWaitText");
   }
+  ControlLook::Set(GetObj("Claim"), clickable, "Why.GiftNotReady");
 }
 
 void ShopDialogFrom::OnOpen(const std::any& userData) {

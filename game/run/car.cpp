@@ -7,6 +7,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "engine/tween/tween.h"
 #include "engine/vehicle/engine_audio.h"
 #include "engine/vehicle/vehicle_controller.h"
 #include "framework/setting/setting_component.h"
@@ -56,12 +57,36 @@ void Car::OnInit(const std::any& userData) {
 }
 
 void Car::OnShow(const std::any& userData) {
+  // A shown car may be the instance of the last run, still dynamic, spinning or mid-tween: it is
+  // put back at rest first, so it stands where its data places it until a run releases it.
+  engine::Tweens::Kill(GetGameObject());
+  HoldAtRest();
   Entity::OnShow(userData);
   engine::GameObject* lights = GetGameObject()->FindChild("Particles/chedeng");
   if (auto* ps = lights ? lights->GetComponent<engine::ParticleSystem>() : nullptr) ps->Play();
   else engine::Log::Warning("Car '{0}' has no particle system 'Particles/chedeng'.", GetGameObject()->Name());
   carData = std::dynamic_pointer_cast<Quellar::CarData>(EntityDataFrom(userData));
   if (!carData) engine::Log::Error("BallData data is invalid.");
+}
+
+void Car::HoldAtRest() {
+  if (cachedRigidbody) {
+    cachedRigidbody->SetVelocity(Vector3(0.0f));
+    cachedRigidbody->SetAngularVelocity(Vector3(0.0f));
+    cachedRigidbody->SetIsKinematic(true);
+    cachedRigidbody->SetMaxAngularVelocity(0.1f);
+  }
+  if (vehicleController) {
+    vehicleController->SetSteerInput(0.0f);
+    vehicleController->SetThrottleInput(0.0f);
+    vehicleController->SetEnabled(false);
+  }
+  if (boxCollider) boxCollider->SetEnabled(true);
+  isAir = true;
+  // The effects of the last run (invincibility, air trail, boost) end with it.
+  if (engine::GameObject* particles = GetGameObject()->FindChild("Particles"))
+    for (engine::GameObject* effect : particles->Children())
+      if (auto* ps = effect->GetComponent<engine::ParticleSystem>()) ps->Stop(true, true);
 }
 
 void Car::FixedUpdate() {

@@ -32,6 +32,10 @@ class Car : public Entity {
 
   void OnInit(const std::any& userData) override;
   void OnShow(const std::any& userData) override;
+  /// Holds the car still where it stands: kinematic, no velocity or spin, the vehicle off with no
+  /// inputs, no effect of the last run left playing. Showing the car does this; the run's release
+  /// lets it go (not kinematic).
+  void HoldAtRest();
   /// The physics step (before the world steps).
   void FixedUpdate() override;
 

@@ -58,6 +58,8 @@ namespace {
 
 constexpr int kGuideFormId = 106;
 constexpr int kRewardFormId = 101;
+// The thud of the first touch-down after the flight (Sound table).
+constexpr int kLandingSound = 10006;
 constexpr float kFarAway = -1000.0f;
 // The road sign's clip opens the reward; if the layout never raises its frame event, the run
 // opens it itself after this long rather than leaving the player on a finished run.
@@ -372,6 +374,8 @@ void GameBase::Initialize(float angle, Entity* car) {
   m_EndShown = false;
   m_RewardOpened = false;
   m_EndWait = 0.0f;
+  m_LandingHeard = false;
+  m_FlewAfterKick = false;
 
   ConfigComponent* config = GameEntry::Config();
   int m = config ? config->LoopMapSize() : 0;
@@ -674,6 +678,14 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
     if (hud) hud->ShowObject("Noun");
   }
 
+  // The first touch-down after the kick has sent the car flying is heard (the run-up's ground
+  // contact above is not a landing).
+  if (addFocre && myCar->IsAir()) m_FlewAfterKick = true;
+  if (m_FlewAfterKick && !m_LandingHeard && t.Position().y < 10.0f && !myCar->IsAir()) {
+    m_LandingHeard = true;
+    PlaySound(kLandingSound);
+  }
+
   // 14. Clouds ahead of the car, never below 75.
   if (clouds) {
     float nowAngle = mainCamera ? mainCamera->nowAngle : 0.0f;
@@ -725,6 +737,8 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
         m_EndShown = true;
         m_EndWait = 0.0f;
         if (vc) vc->SetThrottleInput(0);
+        // The car stops where the sign says: the best distance saved at the reward is this one.
+        myCar->HoldAtRest();
         if (auto* ui = GameEntry::UI())
           if (guideDialogId != -1000 && ui->HasUIForm(guideDialogId)) ui->CloseUIForm(guideDialogId);
         int best = SettingInt(Keys::GameMAXDis, 0);

@@ -234,6 +234,8 @@ class GameBase {
   /// The road sign of the finished run is up; the reward has been asked for.
   bool m_EndShown = false;
   bool m_RewardOpened = false;
+  bool m_LandingHeard = false;  // the landing sound of this run has played
+  bool m_FlewAfterKick = false;  // the car has been in the air since the kick
   float m_EndWait = 0.0f;
   /// The running map-streaming pass, so that shut-down can stop it.
   long long m_MapRoutineId = 0;

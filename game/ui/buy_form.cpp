@@ -22,6 +22,7 @@
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/run/game_events.h"
@@ -338,7 +339,7 @@ void BuyForm::SetCarInfo(bool /*init*/) {
       case CarAction::Video:
         ShowAction(false, false, false, false);
         ShowObject("Shipin");
-        if (auto* button = GetObj("Shipin")->GetComponent<engine::Button>()) button->SetInteractable(video.Ready());
+        ControlLook::Set(GetObj("Shipin"), video.Ready(), "Why.NoVideo");
         break;
       case CarAction::Locked:
         HideObject("Shipin");

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks the game's static content the way the game will read it: the nine tables (column layouts,
 ids, the rules the game relies on), the configuration and its formulas, the dictionaries (XML shape,
-same keys in every language, no clash with the built-in dictionary) and the main fonts (licence
-beside them, a glyph for every character of their language's texts), and that the table texts a
-player reads (task descriptions, car skills) have their entry in every dictionary. Standard library only.
+same keys in every language, no clash with the built-in dictionary), the main fonts (licence
+beside them, a glyph for every character of their language's texts), that the table texts a
+player reads (task descriptions, car skills) have their entry in every dictionary, and the sound
+effects (every Sound and UISound row names a readable wav that is neither silent nor clipping).
+Standard library only.
 
     python3 tests/content/check_content.py [--root REPO]
 
@@ -17,6 +19,7 @@ import re
 import struct
 import subprocess
 import sys
+import wave
 import xml.etree.ElementTree as ET
 
 LANGUAGES = ["ChineseSimplified", "ChineseTraditional", "English", "Korean"]
@@ -450,6 +453,53 @@ def check_font(path, texts, max_bytes=2 * 1024 * 1024):
 
 
 # --------------------------------------------------------------------------------------------------
+# Sounds
+
+SILENT_PEAK = 0.05      # below about -26 dBFS a one-shot is lost under the music
+FULL_SCALE = 0.98       # samples at or above this sit on the limit
+CLIP_SHARE = 0.001      # more than this share of samples at the limit is audible distortion
+
+
+def read_wav(path):
+    """Samples of a PCM wav as floats in -1..1 (all channels interleaved)."""
+    with wave.open(path, "rb") as w:
+        width, frames = w.getsampwidth(), w.getnframes()
+        if w.getcomptype() != "NONE" or width not in (1, 2):
+            raise ValueError(f"{width * 8}-bit {w.getcomptype()} is not 8- or 16-bit PCM")
+        data = w.readframes(frames)
+    if width == 1:
+        return [(b - 128) / 128.0 for b in data]
+    return [v / 32768.0 for (v,) in struct.iter_unpack("<h", data[: len(data) // 2 * 2])]
+
+
+def check_sound_file(path):
+    """Problems of one effect file: missing, unreadable, empty, silent or clipping."""
+    if not os.path.isfile(path):
+        return [f"{path}: missing"]
+    try:
+        samples = read_wav(path)
+    except (OSError, EOFError, ValueError, struct.error, wave.Error) as ex:
+        return [f"{path}: not a readable wav ({ex})"]
+    if not samples:
+        return [f"{path}: has no samples"]
+    peak = max(abs(v) for v in samples)
+    if peak < SILENT_PEAK:
+        return [f"{path}: silent (peak {peak:.3f})"]
+    loud = sum(1 for v in samples if abs(v) >= FULL_SCALE)
+    if loud > CLIP_SHARE * len(samples):
+        return [f"{path}: clips ({loud} of {len(samples)} samples at full scale)"]
+    return []
+
+
+def check_sounds(game, tables):
+    e = []
+    for table, folder in (("Sound", "Sounds"), ("UISound", os.path.join("UI", "UISounds"))):
+        for r in tables.get(table, []):
+            e += [f"{table} {r[1]}: " + p for p in check_sound_file(os.path.join(game, folder, r[3] + ".wav"))]
+    return e
+
+
+# --------------------------------------------------------------------------------------------------
 
 def main(argv=None):
     here = os.path.dirname(os.path.abspath(__file__))
@@ -478,6 +528,7 @@ def main(argv=None):
     if not errors:
         errors += check_tables(tables)
     errors += check_config(os.path.join(game, "Configs"), formula)
+    errors += check_sounds(game, tables)
 
     texts = {}
     for lang in LANGUAGES:

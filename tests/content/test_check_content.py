@@ -281,6 +281,62 @@ class Fonts(unittest.TestCase):
             self.assertTrue(any("LICENSE" in e for e in found), found)
 
 
+def write_wav(path, samples, width=2):
+    import struct
+    import wave
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(width)
+        w.setframerate(22050)
+        if width == 2:
+            w.writeframes(b"".join(struct.pack("<h", max(-32768, min(32767, round(v * 32767)))) for v in samples))
+        else:
+            w.writeframes(bytes(max(0, min(255, round(128 + v * 127))) for v in samples))
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def tone(peak, n=2205, hz=440.0):
+    import math
+    return [peak * math.sin(2 * math.pi * hz * i / 22050) for i in range(n)]
+
+
+class Sounds(unittest.TestCase):
+    def test_the_real_sounds_pass(self):
+        tables, errors = tables_with()
+        self.assertEqual(errors, [])
+        self.assertEqual(cc.check_sounds(GAME, tables), [])
+
+    def test_faulty_files(self):
+        clipped = [max(-1.0, min(1.0, v)) for v in tone(1.6)]
+        cases = [
+            ("all zeros", lambda p: write_wav(p, [0.0] * 4000), "silent"),
+            ("a whisper", lambda p: write_wav(p, tone(0.02)), "silent"),
+            ("a tone driven past full scale", lambda p: write_wav(p, clipped), "clips"),
+            ("8-bit, clipped", lambda p: write_wav(p, clipped, width=1), "clips"),
+            ("no samples", lambda p: write_wav(p, []), "no samples"),
+            ("not a wav", lambda p: write_bytes(p, b"ID3\x03junk" * 50), "not a readable wav"),
+            ("missing", lambda p: None, "missing"),
+        ]
+        with tempfile.TemporaryDirectory() as d:
+            for what, make, complaint in cases:
+                path = os.path.join(d, what.replace(" ", "_") + ".wav")
+                make(path)
+                found = cc.check_sound_file(path)
+                self.assertTrue(any(complaint in e for e in found), f"{what}: {found}")
+            fine = os.path.join(d, "fine.wav")
+            write_wav(fine, tone(0.85))
+            self.assertEqual(cc.check_sound_file(fine), [])
+
+    def test_every_row_is_checked(self):
+        tables, _ = tables_with("UISound", replace_line("\t20005\t", set_col(3, "no_such_sound")))
+        found = cc.check_sounds(GAME, tables)
+        self.assertTrue(any(e.startswith("UISound 20005:") and "missing" in e for e in found), found)
+
+
 class Generator(unittest.TestCase):
     def test_check_notices_a_hand_edit(self):
         import gen_content

@@ -294,7 +294,7 @@ def car(shape_index, paint_index):
              "maxSteerAngle": 30, "lateralGrip": 40, "steerSpeed": 240, "motorAcceleration": 30, "maxSpeed": 90,
              "brakeDeceleration": 40, "coastDeceleration": 4.0, "uprightStiffness": 12, "uprightDamping": 3},
             {"type": "EngineAudio", "clip": "engine_loop", "minPitch": 0.7, "maxPitch": 2.2, "topSpeed": 120,
-             "idleVolume": 0.35, "fullVolume": 1.0},
+             "idleVolume": 0.15, "fullVolume": 0.4},
             {"type": "ContactShadow", "size": r3([g["W"] + 0.5, g["L"] + 0.6]), "opacity": 0.55, "fadeHeight": 12},
         ],
         "children": [

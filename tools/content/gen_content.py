@@ -63,7 +63,7 @@ CONFIG = {
     # Money of a run from its distance in metres. Prices and rewards stop below the int range of
     # the saved money.
     "runGetMoneyCalculator": "Min([Args0]*2,2000000000)",
-    "defCarPosition": [0, 0.6, 70],
+    "defCarPosition": [0, 0.04, 70],  # the height at which the car rests on its wheels
     "defCameraPosition": [0, 5.5, 58],
     "defCameraEulerAngles": [14, 0, 0],
     # Speed pads 200..209, gentle to wild.
@@ -322,17 +322,19 @@ MUSIC = [(1, "Garage and menu", "menu_theme"), (2, "Main scene", "main_theme")]
 SCENES = [(1, "Menu", "Menu", 1), (2, "Main", "Main", 2)]
 # id, use, asset, priority, loop, volume, spatial blend, max distance
 SOUNDS = [
-    (10000, "Perfect launch", "perfect", 10, False, 1.0),
-    (10001, "Money pickup", "coin", 20, False, 0.8),
-    (10002, "Diamond pickup", "diamond", 10, False, 0.9),
-    (10003, "Obstacle smashed", "crash", 10, False, 1.0),
-    (10004, "Invincibility pickup", "shield", 10, False, 1.0),
-    (10005, "Launch kick and speed pad", "boost", 5, False, 1.0),
-    (10006, "Landing (spare)", "land", 20, False, 0.9),
-    (10007, "Launch whoosh (spare)", "launch", 20, False, 0.9),
-    (10008, "Camera returns to the start", "ready_whoosh", 30, False, 0.7),
-    (10009, "Ready screen idle loop", "ready_idle", 40, True, 0.5),
-    (10010, "Run-up engine", "engine_loop", 0, True, 0.8),
+    # Volumes leave headroom: the loops, the kick, a pickup and the music can sound together and
+    # their sum must stay below full scale.
+    (10000, "Perfect launch", "perfect", 10, False, 0.45),
+    (10001, "Money pickup", "coin", 20, False, 0.4),
+    (10002, "Diamond pickup", "diamond", 10, False, 0.5),
+    (10003, "Obstacle smashed", "crash", 10, False, 0.5),
+    (10004, "Invincibility pickup", "shield", 10, False, 0.5),
+    (10005, "Launch kick and speed pad", "boost", 5, False, 0.45),
+    (10006, "Landing after the flight", "land", 20, False, 0.55),
+    (10007, "Launch whoosh (spare)", "launch", 20, False, 0.45),
+    (10008, "Camera returns to the start", "ready_whoosh", 30, False, 0.45),
+    (10009, "Ready screen idle loop", "ready_idle", 40, True, 0.3),
+    (10010, "Run-up engine", "engine_loop", 0, True, 0.35),
 ]
 # id, use, asset, group, allow multi instance, pause covered forms
 UIFORMS = [
@@ -349,12 +351,12 @@ UIFORMS = [
     (109, "Daily tasks", "ChallengeDialogFrom", "Dialog", False, False),
 ]
 UISOUNDS = [
-    (20001, "Upgrade bought", "upgrade", 10, 1.0),
-    (20002, "Car bought or won", "unlock", 10, 1.0),
-    (20003, "New record", "record", 10, 1.0),
-    (20004, "Button, car in use, run over", "click", 20, 0.8),
-    (20005, "Reward collected", "reward", 10, 1.0),
-    (20006, "Not enough money or diamonds", "error", 20, 0.9),
+    (20001, "Upgrade bought", "upgrade", 10, 0.45),
+    (20002, "Car bought or won", "unlock", 10, 0.55),
+    (20003, "New record", "record", 10, 0.55),
+    (20004, "Button, car in use, run over", "click", 20, 0.45),
+    (20005, "Reward collected", "reward", 10, 0.55),
+    (20006, "Not enough money or diamonds", "error", 20, 0.45),
 ]
 
 

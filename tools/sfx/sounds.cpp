@@ -84,6 +84,11 @@ Buffer EngineLoop(double length, double baseHz, double cutoff, double wobbleHz, 
 }
 
 bool Save(const std::filesystem::path& dir, const std::string& name, Buffer b, float peak = 0.85f) {
+  // A sound that ran away or came out empty is an error, never a silent file in the game.
+  if (!AllFinite(b) || Peak(b) < 0.01f) {
+    std::fprintf(stderr, "%s: the sound is %s\n", name.c_str(), AllFinite(b) ? "silent" : "not finite");
+    return false;
+  }
   Normalize(b, peak);
   std::filesystem::create_directories(dir);
   std::string path = (dir / (name + ".wav")).string();

@@ -73,13 +73,21 @@ double Glide(double t, double time, double from, double to) {
   return from * std::pow(to / from, u);
 }
 
-// State-variable filter (two integrators), stable for the cutoffs used here.
+// State-variable filter (two integrators). Its tuning coefficient f must keep f^2 + 2*damp*f below 4,
+// or the filter feeds back without bound (high cutoffs with strong damping did: the output went to
+// infinity and the written file came out silent). The coefficient is held inside that range with a margin.
+static double StableTuning(double fc, double damp) {
+  double f = 2.0 * std::sin(3.141592653589793 * fc / kRate);
+  double limit = 0.9 * (std::sqrt(damp * damp + 4.0) - damp);
+  return std::min(f, limit);
+}
+
 void LowPass(Buffer& b, const std::function<double(double)>& cutoff, double resonance) {
   double low = 0, band = 0;
   double damp = 1.0 / std::max(0.5, resonance);
   for (size_t i = 0; i < b.size(); ++i) {
     double fc = std::clamp(cutoff(static_cast<double>(i) / kRate), 20.0, kRate * 0.22);
-    double f = 2.0 * std::sin(3.141592653589793 * fc / kRate);
+    double f = StableTuning(fc, damp);
     low += f * band;
     double high = b[i] - low - damp * band;
     band += f * high;
@@ -103,7 +111,7 @@ void BandPass(Buffer& b, const std::function<double(double)>& centre, double q) 
   double damp = 1.0 / std::max(0.5, q);
   for (size_t i = 0; i < b.size(); ++i) {
     double fc = std::clamp(centre(static_cast<double>(i) / kRate), 20.0, kRate * 0.22);
-    double f = 2.0 * std::sin(3.141592653589793 * fc / kRate);
+    double f = StableTuning(fc, damp);
     low += f * band;
     double high = b[i] - low - damp * band;
     band += f * high;
@@ -123,9 +131,18 @@ void MixLoop(Buffer& loop, const Buffer& src, double offset, float gain) {
   for (size_t i = 0; i < src.size(); ++i) loop[(start + i) % loop.size()] += src[i] * gain;
 }
 
-void Normalize(Buffer& b, float peak) {
+float Peak(const Buffer& b) {
   float m = 0;
   for (float s : b) m = std::max(m, std::fabs(s));
+  return m;
+}
+
+bool AllFinite(const Buffer& b) {
+  return std::all_of(b.begin(), b.end(), [](float s) { return std::isfinite(s); });
+}
+
+void Normalize(Buffer& b, float peak) {
+  float m = Peak(b);
   if (m <= 1e-9f) return;
   for (float& s : b) s *= peak / m;
 }

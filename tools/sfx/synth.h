@@ -57,6 +57,10 @@ void BandPass(Buffer& b, const std::function<double(double)>& centreHz, double q
 void Mix(Buffer& dst, const Buffer& src, double offset = 0.0, float gain = 1.0f);
 /// Adds into a loop of fixed length: what runs past the end wraps to the start (seamless music).
 void MixLoop(Buffer& loop, const Buffer& src, double offset, float gain = 1.0f);
+/// Largest absolute sample.
+float Peak(const Buffer& b);
+/// No NaN or infinity (a filter that ran away leaves them).
+bool AllFinite(const Buffer& b);
 /// Scales the peak to `peak`.
 void Normalize(Buffer& b, float peak = 0.89f);
 /// Gentle saturation that keeps samples within -1..1.

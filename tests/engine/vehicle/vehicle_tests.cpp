@@ -233,11 +233,13 @@ TEST_F(VehicleTest, EngineSoundFollowsSpeed) {
   EXPECT_EQ(audio->Clip(), "engine_loop");
   Steps(60);
   float idle = audio->Pitch();
+  float idleVolume = audio->Volume();
   EXPECT_NEAR(idle, audio->MinPitch(), 0.05f);
   Vehicle(car)->SetThrottleInput(1);
   Steps(200);
   EXPECT_GT(audio->Pitch(), idle + 0.5f);
-  EXPECT_GT(audio->Volume(), 0.5f);
+  // Louder with speed (the template's levels leave the mix headroom: idle 0.15, full 0.4).
+  EXPECT_GT(audio->Volume(), idleVolume * 1.5f);
   audio->SetEnabled(false);
   EXPECT_EQ(audio->Volume(), 0.0f);
   EXPECT_FALSE(audio->IsPlaying());

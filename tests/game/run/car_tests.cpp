@@ -4,6 +4,7 @@
 
 #include "car_fixture.h"
 #include "engine/render/particle_system.h"
+#include "engine/tween/tween.h"
 #include "engine/vehicle/engine_audio.h"
 #include "framework/setting/setting_component.h"
 
@@ -19,6 +20,12 @@ class CarTest : public CarFixture {
     body = car->CachedRigidbody();
     vehicle = car->VehicleController();
     transform = &car->GetTransform();
+    Release();
+  }
+  /// What the run's release and run-up do to a shown car: the body moves, the vehicle drives.
+  void Release() {
+    body->SetIsKinematic(false);
+    vehicle->SetEnabled(true);
   }
   /// One physics step of the car alone, with the vehicle off so that it counts as in the air.
   void FlyStep(Vector3 position, Vector3 velocity) {
@@ -170,6 +177,46 @@ TEST_F(CarTest, ShowPlaysTheLightsAndKeepsTheCarData) {
   EXPECT_EQ(car->CarData(), nullptr);
   EXPECT_TRUE(log.Contains("Entity data is invalid."));
   EXPECT_TRUE(log.Contains("BallData data is invalid."));
+}
+
+TEST_F(CarTest, ShowingTheCarAgainPutsItAtRest) {
+  // The instance of the last run, as it ended: turned, tilted, sliding, spinning, the vehicle on.
+  Steps(30);
+  transform->SetPosition(Vector3(4, 3, 700));
+  transform->SetEulerAngles(Vector3(20, 95, 10));
+  body->SetVelocity(Vector3(3, -2, 40));
+  body->SetAngularVelocity(Vector3(0.5f, 1.5f, 0.2f));
+  vehicle->SetThrottleInput(1);
+  vehicle->SetSteerInput(-0.7f);
+  engine::Tweens::DORotate(*transform, Vector3(0, 45, 0), 1.0f);
+  auto effect = [&](const char* name) {
+    return car->GetGameObject()->FindChild(std::string("Particles/") + name)->GetComponent<engine::ParticleSystem>();
+  };
+  for (const char* name : {"wudihd", "AirParticle", "SpeedUpParticle", "PerfectParticle_new", "luodi"})
+    effect(name)->Play();
+
+  auto data = std::make_shared<Quellar::CarData>(-2, 10001, nullptr);
+  data->SetPosition(Vector3(0, 0.6f, 70));
+  car->OnShow(std::any(data));
+  EXPECT_TRUE(body->IsKinematic());
+  EXPECT_EQ(body->Velocity(), Vector3(0.0f));
+  EXPECT_EQ(body->AngularVelocity(), Vector3(0.0f));
+  EXPECT_FALSE(vehicle->Enabled());
+  EXPECT_TRUE(car->IsAir());
+  EXPECT_TRUE(car->boxCollider->Enabled());
+  for (const char* name : {"wudihd", "AirParticle", "SpeedUpParticle", "PerfectParticle_new", "luodi"})
+    EXPECT_FALSE(effect(name)->IsPlaying()) << name;
+  EXPECT_TRUE(effect("chedeng")->IsPlaying());
+  // It stays where the data puts it, facing down the road, however long the ready screen lasts.
+  Steps(900);
+  EXPECT_EQ(engine::Tweens::Count(car->GetGameObject()), 0);
+  Vector3 p = transform->Position(), f = transform->Forward();
+  EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(p.y, 0.6f, 1e-4f);
+  EXPECT_NEAR(p.z, 70.0f, 1e-4f);
+  EXPECT_NEAR(f.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(f.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(f.z, 1.0f, 1e-5f);
 }
 
 TEST_F(CarTest, MutedMusicSilencesTheEngine) {

@@ -114,7 +114,7 @@ TEST_F(RunFixture, FuelBurnsOnlyOnTheGroundPastTwoHundred) {
 
 TEST_F(RunFixture, TheGaugeTurnsYellowAtSixtyPercentAndHandsOverToTheLowFuelDisplayAtTwenty) {
   Road(2);
-  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.04f, 300));
   Start(car);
   game.SkipLaunchForTests();
   RunFrames(20);

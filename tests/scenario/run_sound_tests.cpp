@@ -1,0 +1,60 @@
+// What a player hears over whole runs on the shipped content: every sound the game asks for is
+// found and played, and the landing after the flight is heard once per run.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "framework/event/event_component.h"
+#include "framework/sound/sound_component.h"
+#include "game/run/autoplay_bot.h"
+#include "tests/scenario/harness.h"
+
+using namespace Quellar;
+using Quellar::testing::Scenario;
+
+TEST(RunSounds, TwoBotRunsPlayEverySoundTheyAskForAndLandOncePerRun) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([] { return GameEntry::Event() != nullptr; }, 1.0));
+  std::map<std::string, int> played;
+  std::vector<std::string> order;
+  std::vector<std::string> failed;
+  GameEntry::Event()->Subscribe(framework::PlaySoundSuccessEventArgs::EventId,
+                                [&](engine::Component*, const framework::GameEventArgs& e) {
+                                  const auto& ne = static_cast<const framework::PlaySoundSuccessEventArgs&>(e);
+                                  ++played[ne.SoundAssetName()];
+                                  order.push_back(ne.SoundAssetName());
+                                });
+  GameEntry::Event()->Subscribe(framework::PlaySoundFailureEventArgs::EventId,
+                                [&](engine::Component*, const framework::GameEventArgs& e) {
+                                  const auto& f = static_cast<const framework::PlaySoundFailureEventArgs&>(e);
+                                  failed.push_back(f.SoundAssetName() + ": " + f.ErrorMessage());
+                                });
+  AutoplayBot::Options options;
+  options.maxRuns = 2;
+  options.report = false;
+  auto bot = AutoplayBot::Install(s.App(), options);
+  ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 400.0)) << s.CurrentProcedureName();
+  s.Advance(0.5);
+  EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed.front());
+
+  const std::string sounds = "Assets/GameMain/Sounds/", ui = "Assets/GameMain/UI/UISounds/";
+  EXPECT_EQ(played[sounds + "land.wav"], 2) << "one landing per run";
+  // Each landing comes after that run's launch kick, not on the run-up.
+  bool kicked = false;
+  for (const std::string& asset : order) {
+    if (asset == sounds + "ready_idle.wav") kicked = false;
+    if (asset == sounds + "land.wav") {
+      EXPECT_TRUE(kicked) << "a landing before the kick";
+    }
+    if (asset == sounds + "boost.wav") kicked = true;
+  }
+  // The beats of every run (start, launch, the perfect first start, the ready screen, a pickup, the
+  // reward) and of the break between them (the bot buys an upgrade).
+  for (const std::string& asset :
+       {sounds + "engine_loop.wav", sounds + "boost.wav", sounds + "perfect.wav", sounds + "ready_whoosh.wav",
+        sounds + "ready_idle.wav", sounds + "coin.wav", ui + "reward.wav", ui + "record.wav"})
+    EXPECT_GE(played[asset], 1) << asset;
+  EXPECT_FALSE(bot->Runs()[1].bought.empty());
+}

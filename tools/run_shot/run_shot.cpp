@@ -1,0 +1,95 @@
+// Developer tool: starts the game in a window, lets the autoplay bot play whole runs, then, on the
+// ready screen, confirms its dialogs and buys upgrades as a player would, waits there and saves a
+// picture of that frame.
+//
+//   quellar-runshot --out /tmp/ready.png [--runs 1] [--wait 300] [--upgrade 1] [--save-dir DIR] [--sound-log 1]
+//
+// --wait is the number of frames the ready screen stays idle (ready to start) before the picture;
+// --upgrade 0 leaves the money alone. --sound-log 1 prints each sound as it starts, with the real
+// seconds since start-up (to line up with an audio capture, e.g. SDL's disk audio driver).
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/platform/window_backend.h"
+#include "framework/event/event_component.h"
+#include "framework/sound/sound_component.h"
+#include "framework/procedure/procedure_component.h"
+#include "game/run/autoplay_bot.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_entry.h"
+#include "game/shell/procedures/procedure_ready.h"
+
+using namespace Quellar;
+
+int main(int argc, char** argv) {
+  GameOptions options;
+  options.headless = false;
+  options.frames = -1;
+  options.seed = 11;
+  std::string out;
+  int runs = 1, wait = 300, upgrade = 1, soundLog = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--out") out = v;
+    else if (a == "--runs") runs = std::atoi(v.c_str());
+    else if (a == "--wait") wait = std::atoi(v.c_str());
+    else if (a == "--upgrade") upgrade = std::atoi(v.c_str());
+    else if (a == "--save-dir") options.saveDir = v;
+    else if (a == "--sound-log") soundLog = std::atoi(v.c_str());
+    else {
+      std::fprintf(stderr, "quellar-runshot: unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: quellar-runshot --out FILE [--runs N] [--wait FRAMES] [--upgrade 0|1] [--save-dir DIR]\n");
+    return 2;
+  }
+  GameApp app(options);
+  if (!app.Boot()) return 1;
+  AutoplayBot::Options botOptions;
+  botOptions.maxRuns = runs;
+  auto bot = std::make_shared<AutoplayBot>(botOptions);
+  // Afterwards a bot that confirms the dialogs and buys upgrades but never presses start.
+  AutoplayBot::Options readyOptions;
+  readyOptions.aimTolerance = -1.0f;
+  readyOptions.aimPatience = 1e9f;
+  readyOptions.buyUpgrades = upgrade != 0;
+  readyOptions.report = false;
+  auto waiter = std::make_shared<AutoplayBot>(readyOptions);
+  int idle = 0;
+  int64_t shotFrame = -1;
+  bool subscribed = false;
+  app.SetBeforeFrame([&](GameApp& a) {
+    if (soundLog && !subscribed && GameEntry::Event()) {
+      subscribed = true;
+      GameEntry::Event()->Subscribe(framework::PlaySoundSuccessEventArgs::EventId,
+                                    [&a](engine::Component*, const framework::GameEventArgs& e) {
+                                      const auto& ne = static_cast<const framework::PlaySoundSuccessEventArgs&>(e);
+                                      std::printf("sound %.3f %s %s\n", a.World().GetTime().realtimeSinceStartup,
+                                                  ne.SoundGroupName().c_str(), ne.SoundAssetName().c_str());
+                                    });
+    }
+    if (!bot->Finished()) {
+      bot->Step(a);
+      return;
+    }
+    waiter->Step(a);
+    engine::World& world = a.World();
+    if (shotFrame >= 0) {
+      if (world.GetTime().frameCount > shotFrame + 2) world.RequestQuit();
+      return;
+    }
+    auto* procedure = GameEntry::Procedure();
+    auto* ready = procedure ? dynamic_cast<ProcedureReady*>(procedure->CurrentProcedure()) : nullptr;
+    if (!ready || !ready->CanStart() || ++idle < wait) return;
+    shotFrame = world.GetTime().frameCount + 1;
+    if (auto* window = world.GetSystem<engine::WindowBackend>()) window->RequestScreenshot(out, shotFrame);
+  });
+  int rc = app.Run();
+  std::printf("%s\n%s\n", bot->Summary().c_str(), app.Summary().c_str());
+  return rc;
+}
