@@ -116,7 +116,9 @@ void GetMoneyDialogFrom::CloseDoubleGuide() {
 }
 
 void GetMoneyDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
-  if (!isShutdown) CloseDoubleGuide();
+  // Closed with the game before anything was paid: the plain amount is paid then.
+  if (isShutdown) PayBeforeExit();
+  else CloseDoubleGuide();
   UGuiForm::OnClose(isShutdown, userData);
 }
 
@@ -167,10 +169,6 @@ void GetMoneyDialogFrom::Grant(int amount) {
   GameEntry::SDK()->Bonus(amount, BonusSource());
 }
 
-void GetMoneyDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
-  if (isShutdown) PayBeforeExit();
-  UGuiForm::OnClose(isShutdown, userData);
-}
 
 void GetMoneyDialogFrom::OnDestroy() {
   // The form's object may go before the UI service closes its forms.
