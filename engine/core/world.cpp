@@ -39,6 +39,7 @@ World::World(std::unique_ptr<Clock> clock, uint64_t seed)
 }
 
 World::~World() {
+  m_Closing = true;
   World* previous = g_Current;
   g_Current = this;
   for (auto& r : m_Routines) r->DestroyFrames();

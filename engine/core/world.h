@@ -89,6 +89,8 @@ class World {
   void SetApplicationPaused(bool paused);
   void RequestQuit() { m_QuitRequested = true; }
   bool QuitRequested() const { return m_QuitRequested; }
+  /// True while the world tears itself down: objects that others point at may already be gone.
+  bool Closing() const { return m_Closing; }
 
   Time& GetTime() { return m_Time; }
   const Time& GetTime() const { return m_Time; }
@@ -168,6 +170,7 @@ class World {
   std::vector<std::unique_ptr<RoutineEntry>> m_Routines;
   RoutineId m_NextRoutineId = 1;
   bool m_SuspendActivation = false;
+  bool m_Closing = false;
   bool m_QuitRequested = false;
   bool m_InFrame = false;
 };

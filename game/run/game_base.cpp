@@ -965,8 +965,10 @@ void GameBase::Shutdown() {
     m_MapRoutineId = 0;
   }
   nowXIndexSetting = false;
-  ResetGround();
-  if (engine::World* w = W()) {
+  // While the world tears itself down its ground and props are going with it: nothing to put back.
+  engine::World* w = W();
+  if (w && !w->Closing()) {
+    ResetGround();
     KeepGroundWindow(Vector3(0.0f), false);
     // The props moved away during the run come back on, to be put back in place with the others.
     for (Prop* prop : w->FindObjectsOfType<Prop>(true)) {

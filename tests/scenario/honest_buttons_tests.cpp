@@ -54,7 +54,7 @@ TEST_F(HonestButtons, AControlThatCanDoNothingLooksItAndAPressSaysWhy) {
          if (shop) Press(*shop, "Claim");  // today's gift taken: the countdown runs
          return shop;
        },
-       "Claim", "ClaimText", "Not ready yet"},
+       "Claim", "ClaimWaitText", "Not ready yet"},  // the label it shows while off
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
