@@ -22,8 +22,11 @@ void PrintHelp() {
       "  --window WxH        window size (default 720x1280)\n"
       "  --autoplay          let the bot play (headless default of ./play)\n"
       "  --runs N            with --autoplay: stop after N runs (headless default 3)\n"
+      "  --profile NAME      with --autoplay: how the bot plays (%s; default perfect)\n"
+      "  --run-log FILE      with --autoplay: append one JSON line per finished run to FILE\n"
       "  --help              this text\n",
-      Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str());
+      Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str(),
+      Quellar::AutoplayBot::ProfileNames().c_str());
 }
 
 bool ParseInt(const char* text, long long& out) {
@@ -37,6 +40,8 @@ bool ParseInt(const char* text, long long& out) {
 int main(int argc, char** argv) {
   Quellar::GameOptions options;
   int runs = -1;
+  std::string profile = "perfect";
+  std::string runLog;
   options.headless = false;
   options.saveDir = Quellar::GameApp::DefaultSaveDir();
   options.contentDir = Quellar::GameApp::DefaultContentDir();
@@ -60,6 +65,15 @@ int main(int argc, char** argv) {
     } else if (a == "--runs") {
       if (!ParseInt(value("--runs"), n) || n < 1) { std::fprintf(stderr, "quellar: bad --runs\n"); return 2; }
       runs = static_cast<int>(n);
+    } else if (a == "--profile") {
+      profile = value("--profile");
+      if (!Quellar::AutoplayBot::FindProfile(profile)) {
+        std::fprintf(stderr, "quellar: unknown --profile '%s' (%s)\n", profile.c_str(),
+                     Quellar::AutoplayBot::ProfileNames().c_str());
+        return 2;
+      }
+    } else if (a == "--run-log") {
+      runLog = value("--run-log");
     } else if (a == "--frames") {
       if (!ParseInt(value("--frames"), n) || n < 0) { std::fprintf(stderr, "quellar: bad --frames\n"); return 2; }
       options.frames = static_cast<int>(n);
@@ -104,6 +118,9 @@ int main(int argc, char** argv) {
   if (options.autoplay) {
     Quellar::AutoplayBot::Options botOptions;
     botOptions.maxRuns = runs;
+    botOptions.profile = *Quellar::AutoplayBot::FindProfile(profile);
+    botOptions.seed = app.Options().seed;
+    botOptions.runLog = runLog;
     auto bot = Quellar::AutoplayBot::Install(app, botOptions);
     int frames = app.Options().frames;
     for (int i = 0; (frames < 0 || i < frames) && !bot->Finished(); ++i)
