@@ -229,6 +229,12 @@ void AutoplayBot::Step(GameApp& app) {
     Release();
     m_Phase = Phase::After;  // what is paid from now on is the run's reward
   }
+  if (running && !running->GameOver() && m_Phase != Phase::Break && running->MyCar()) {
+    // The distance the run's screen counts, up to the end of the run.
+    m_Current.perfect = running->IsPerfect();
+    m_Current.distance =
+        std::max(m_Current.distance, static_cast<int>(running->MyCar()->GetTransform().Position().z));
+  }
   if (TapDialogs()) return;
   if (main) {
     if (GameBase* game = main->CurrentGame()) OnRun(*game);
@@ -519,8 +525,6 @@ void AutoplayBot::OnRun(GameBase& game) {
     return;
   }
   if (m_Phase != Phase::Running) return;
-  m_Current.perfect = game.IsPerfect();
-  m_Current.distance = std::max(m_Current.distance, static_cast<int>(car->GetTransform().Position().z));
   if (game.DialogShowed()) {
     Release();
     return;
