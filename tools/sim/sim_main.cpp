@@ -245,6 +245,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Sessions play a copy of the game, so that a rebuild while they run cannot pull it from under them.
+  {
+    std::string copy = out + "/quellar";
+    fs::copy_file(a.game, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "quellar-sim: cannot copy the game '%s': %s\n", a.game.c_str(), ec.message().c_str());
+      return 1;
+    }
+    a.game = copy;
+  }
+
   std::vector<Session> sessions(static_cast<size_t>(a.seeds));
   for (int k = 0; k < a.seeds; ++k) {
     Session& s = sessions[static_cast<size_t>(k)];
