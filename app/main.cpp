@@ -30,8 +30,11 @@ void PrintHelp() {
       "                      (headless default 3)\n"
       "  --console           open the debug console (F1) at start\n"
       "  --quality N         set and keep the quality level, 0 (Fastest) to 5 (Fantastic)\n"
+      "  --profile NAME      with --autoplay: how the bot plays (%s; default perfect)\n"
+      "  --run-log FILE      with --autoplay: append one JSON line per finished run to FILE\n"
       "  --help              this text\n",
-      Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str());
+      Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str(),
+      Quellar::AutoplayBot::ProfileNames().c_str());
 }
 
 bool ParseInt(const char* text, long long& out) {
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
   int runs = -1;
   int quality = -1;
   bool console = false;
+  std::string profile = "perfect";
+  std::string runLog;
   options.headless = false;
   options.saveDir = Quellar::GameApp::DefaultSaveDir();
   options.contentDir = Quellar::GameApp::DefaultContentDir();
@@ -79,6 +84,15 @@ int main(int argc, char** argv) {
         return 2;
       }
       quality = static_cast<int>(n);
+    } else if (a == "--profile") {
+      profile = value("--profile");
+      if (!Quellar::AutoplayBot::FindProfile(profile)) {
+        std::fprintf(stderr, "quellar: unknown --profile '%s' (%s)\n", profile.c_str(),
+                     Quellar::AutoplayBot::ProfileNames().c_str());
+        return 2;
+      }
+    } else if (a == "--run-log") {
+      runLog = value("--run-log");
     } else if (a == "--frames") {
       if (!ParseInt(value("--frames"), n) || n < 0) { std::fprintf(stderr, "quellar: bad --frames\n"); return 2; }
       options.frames = static_cast<int>(n);
@@ -132,6 +146,9 @@ int main(int argc, char** argv) {
   if (options.autoplay) {
     Quellar::AutoplayBot::Options botOptions;
     botOptions.maxRuns = runs;
+    botOptions.profile = *Quellar::AutoplayBot::FindProfile(profile);
+    botOptions.seed = app.Options().seed;
+    botOptions.runLog = runLog;
     auto bot = Quellar::AutoplayBot::Install(app, botOptions);
     int frames = app.Options().frames;
     // A bot that finishes no run in this much clock time is stuck: end the session as a failure.

@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
       libbullet-dev libglm-dev nlohmann-json3-dev libpugixml-dev libimgui-dev libstb-dev
       libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-      xvfb xauth libgl1-mesa-dri default-jdk-headless python3)
+      xvfb xauth libgl1-mesa-dri default-jdk-headless python3 gnuplot-nox)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

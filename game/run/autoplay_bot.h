@@ -1,15 +1,20 @@
 #pragma once
-// Plays the game headless like a steady player: presses start when the ready screen can start
-// (waiting for the swinging indicator to come near the centre), steers towards money and away from
-// obstacles by raising the same steering events as the drag area, takes each reward, confirms the
-// dialogs that hold the ready screen, and spends its money on the cheapest upgrade between runs.
+// Plays the game headless the way a person does, through the input only: taps the start area while
+// the indicator swings, holds a finger on the drag area and slides it to steer, taps the upgrade
+// cards it can afford and the confirm buttons of the dialogs. It decides from what is on screen:
+// the indicator's angle, the car and the props ahead of it on the road, the money and price texts.
+// A profile sets how well it plays; its own random stream, seeded from the session seed, makes
+// every session different and each seed repeat exactly.
 //
-//   AutoplayBot::Install(app);   // before app.Run(): the bot acts before every frame
+//   AutoplayBot::Install(app, options);   // before the first frame: the bot acts before every frame
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/random.h"
 
 namespace Quellar {
 
@@ -19,29 +24,76 @@ class Prop;
 
 class AutoplayBot {
  public:
+  /// How a kind of player plays.
+  struct Profile {
+    std::string name;
+    /// Taps only when the indicator is within this many degrees of the centre; below 0 taps at
+    /// any point of the swing.
+    float aimTolerance = 6.0f;
+    /// After this many seconds of aiming it taps anyway.
+    float aimPatience = 4.0f;
+    /// Seconds on the ready screen before it starts to aim or tap (drawn between the two).
+    float settleMin = 0.2f, settleMax = 0.6f;
+    /// The steering acts on what the player saw this many seconds ago.
+    float reactionSeconds = 0.0f;
+    /// Seconds between two steering decisions (0: every frame).
+    float decideEvery = 0.0f;
+    /// Multiplier of the steering a precise player would give (above 1 oversteers).
+    float steerGain = 1.0f;
+    /// Largest random error added to each decision (steering units, -1..1).
+    float steerNoise = 0.0f;
+    /// Chance per decision to notice the props ahead (coins to take, wrecks to miss).
+    float attention = 1.0f;
+    /// Seconds a dialog stays up before its button is tapped (drawn between the two).
+    float readMin = 0.8f, readMax = 0.8f;
+    /// Buys the cheapest affordable upgrade first; otherwise any affordable card, offline included.
+    bool cheapestFirst = true;
+  };
+
+  /// "new", "practised" or "perfect"; nullptr for an unknown name.
+  static const Profile* FindProfile(const std::string& name);
+  /// The names FindProfile knows, comma-separated (for help texts).
+  static std::string ProfileNames();
+
   struct Options {
     /// Runs to play; -1 plays until the app stops.
     int maxRuns = -1;
-    /// Press start only when the indicator is within this many degrees of the centre (3 is a
-    /// perfect start); after `aimPatience` seconds of waiting it presses anyway.
-    float aimTolerance = 6.0f;
-    float aimPatience = 4.0f;
-    /// Seconds a dialog stays up before the bot presses its confirm button, as a player reads it.
-    float readSeconds = 0.8f;
+    Profile profile = *FindProfile("perfect");
+    /// Seed of the bot's own choices; 0 takes one draw from the game's random source.
+    uint64_t seed = 0;
     bool buyUpgrades = true;
     /// Print one line per finished run.
     bool report = true;
+    /// When set, one JSON object per finished run is appended to this file.
+    std::string runLog;
   };
 
+  /// One run: from the tap that starts it to the ready screen after it. Money is split by where it
+  /// came from; purchases are those of the break before the run.
   struct RunRecord {
     int run = 0;
     int distance = 0;
-    int moneyBefore = 0;
-    int moneyAfter = 0;
+    int moneyBefore = 0;  ///< at the tap
+    int moneyAfter = 0;   ///< back on the ready screen
     int diamondsAfter = 0;
-    float seconds = 0.0f;  ///< game time from the press to the reward taken
+    int coins = 0;   ///< picked up on the road
+    int reward = 0;  ///< paid after the run (the reward dialog)
+    int other = 0;   ///< anything else (offline earnings, tasks, login)
+    int spent = 0;   ///< purchases in the break before the run
+    int level = 1;   ///< player level after the run
+    int force = 0, drag = 0, oil = 0, offline = 0;  ///< upgrade levels the run was driven with
+    int cars = 1;    ///< cars owned after the run
+    float seconds = 0.0f;  ///< game time from the tap to the ready screen
     bool perfect = false;
     std::vector<std::string> bought;
+  };
+
+  /// Money flow seen so far, open break included.
+  struct Ledger {
+    int start = 0;
+    long long income = 0;
+    long long spent = 0;
+    long long Balance() const { return start + income - spent; }
   };
 
   AutoplayBot();
@@ -55,39 +107,75 @@ class AutoplayBot {
   void Step(GameApp& app);
 
   const std::vector<RunRecord>& Runs() const { return m_Runs; }
+  const Ledger& MoneyLedger() const { return m_Ledger; }
   bool Finished() const { return m_Options.maxRuns >= 0 && static_cast<int>(m_Runs.size()) >= m_Options.maxRuns; }
-  /// The steering the bot asked for last (-1..1).
+  /// The steering the bot's finger gives last (-1..1).
   float LastDir() const { return m_LastDir; }
   /// One line: runs, best distance, money.
   std::string Summary() const;
+  /// One run as a JSON object on one line.
+  static std::string ToJson(const RunRecord& r);
 
   /// The steering towards a target lateral position (pure, for tests).
   static float SteerTowards(float carX, float lateralSpeed, float targetX);
 
  private:
+  enum class Phase { Break, Running, After };
+  struct Seen {
+    double time;
+    float x;
+    float vx;
+  };
+
+  void TrackMoney();
   void OnReady();
   void OnRun(GameBase& game);
-  void ConfirmDialogs();
-  bool BuyCheapestUpgrade();
-  float ChooseTargetX(GameBase& game);
+  void CloseRun();
+  bool TapDialogs();
+  bool TapUpgrade();
+  float ChooseTargetX(GameBase& game, float carX);
   void CollectProps();
+  void Hold(engine::Vector2 point);
+  void Release();
   void Steer(float dir);
+  float Draw(float lo, float hi) { return m_Random.Range(lo, hi); }
 
   Options m_Options;
+  engine::Random m_Random;
+  bool m_Seeded = false;
   std::vector<RunRecord> m_Runs;
   RunRecord m_Current;
-  bool m_InRun = false;
-  bool m_Pressed = false;
+  RunRecord m_Break;  // what happens between runs, moved into the next run at its tap
+  Ledger m_Ledger;
+  bool m_LedgerStarted = false;
+  int m_LastMoney = 0;
+  int m_LastLevels[4] = {0, 0, 0, 0};
+  Phase m_Phase = Phase::Break;
+  bool m_SawRun = false;
+  float m_TapWait = 0.0f;
+  engine::Vector2 m_TapPoint{0.0f};
+
   float m_ReadyWait = 0.0f;
+  float m_Settle = -1.0f;
   float m_BuyWait = 0.0f;
-  int m_BoughtThisBreak = 0;
+  bool m_BuyDone = false;
   float m_DialogWait = 0.0f;
+  float m_DialogRead = 0.0f;
   int m_DialogSerial = 0;
+  bool m_DialogTapped = false;
+
+  bool m_Holding = false;
+  engine::Vector2 m_HoldPoint{0.0f};
+  float m_PixelsPerDir = 200.0f;
   float m_LastDir = 0.0f;
+  float m_Decision = 0.0f;
+  float m_SinceDecision = 1e9f;
+  float m_Target = 0.0f;
+  std::deque<Seen> m_Seen;
+
   double m_RunStart = 0.0;
   std::vector<Prop*> m_Props;
   bool m_PropsCollected = false;
-  int m_LastRunSerial = -1;
 };
 
 }  // namespace Quellar

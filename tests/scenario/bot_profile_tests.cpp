@@ -1,0 +1,175 @@
+// The autoplay bot's player profiles through the real game and its shipped content: a new player's
+// first session follows the early rules of the economy, and the session seed decides the session.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/setting/setting_component.h"
+#include "game/data/config_component.h"
+#include "game/formula/calculator_utility.h"
+#include "game/run/autoplay_bot.h"
+#include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
+#include "tests/scenario/harness.h"
+
+using namespace Quellar;
+using Quellar::testing::Scenario;
+using Quellar::testing::ScenarioOptions;
+using Keys = Quellar::Constant::Setting;
+
+namespace {
+
+struct Session {
+  std::vector<AutoplayBot::RunRecord> runs;
+  AutoplayBot::Ledger ledger;
+  std::string settingsFile;  ///< the save as written on disk at the end
+  std::vector<std::string> errors;
+  bool finished = false;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+ScenarioOptions Seeded(uint64_t seed) {
+  ScenarioOptions o;
+  o.seed = seed;
+  return o;
+}
+
+// Plays `runs` runs on a booted game; the scenario stays open for the caller to look into.
+Session Play(Scenario& s, uint64_t seed, const char* profile, int runs) {
+  Session out;
+  if (!s.Boot()) return out;
+  AutoplayBot::Options bot;
+  bot.maxRuns = runs;
+  bot.seed = seed;
+  bot.profile = *AutoplayBot::FindProfile(profile);
+  bot.report = false;
+  auto player = AutoplayBot::Install(s.App(), bot);
+  out.finished = s.RunUntil([&] { return player->Finished(); }, 120.0 * runs);
+  out.runs = player->Runs();
+  out.ledger = player->MoneyLedger();
+  out.errors = s.Errors();
+  return out;
+}
+
+// A whole session on a fresh save, with the save as the closed game left it.
+Session PlayClosed(uint64_t seed, const char* profile, int runs) {
+  Scenario s(Seeded(seed));
+  Session out = Play(s, seed, profile, runs);
+  s.Shutdown();
+  out.settingsFile = ReadFile(s.SaveDir() + "/settings.json");
+  return out;
+}
+
+// What a session did, run by run, in one comparable text.
+std::string Trace(const Session& session) {
+  std::string t;
+  for (const auto& r : session.runs) {
+    t += std::to_string(r.distance) + "m " + std::to_string(r.coins) + "+" + std::to_string(r.reward) + " [";
+    for (const std::string& b : r.bought) t += b + " ";
+    t += "]\n";
+  }
+  return t;
+}
+
+// The list price of every level bought so far, from the shipped formulas.
+long long ListPriceOfLevelsBought() {
+  struct Kind {
+    const char* key;
+    const std::string& (ConfigComponent::*formula)() const;
+  };
+  const Kind kinds[] = {{Keys::ForceLevel, &ConfigComponent::ForceMoneyCalculator},
+                        {Keys::DragLevel, &ConfigComponent::DragMoneyCalculator},
+                        {Keys::OilLevel, &ConfigComponent::OilMoneyCalculator},
+                        {Keys::OffLineLevel, &ConfigComponent::OffLineMoneyCalculator}};
+  auto* settings = GameEntry::Setting();
+  long long total = 0;
+  for (const Kind& k : kinds) {
+    int level = settings->GetInt(k.key, 0);
+    for (int l = 0; l < level; ++l) {
+      settings->SetInt(k.key, l);  // the formulas read the level the price was asked at
+      total += static_cast<long long>(CalculatorUtility::Calculator((GameEntry::Config()->*k.formula)()));
+    }
+    settings->SetInt(k.key, level);
+  }
+  return total;
+}
+
+}  // namespace
+
+// A new player's first twenty runs: upgrades get bought, the player levels up early, and every coin the
+// bot saw come and go is in the save (also after the game is closed and opened again), with purchases
+// charged at their list prices.
+TEST(BotProfiles, NewPlayerFirstSessionFollowsTheEarlyRules) {
+  constexpr int kRuns = 20;
+  Scenario s(Seeded(3));
+  Session session = Play(s, 3, "new", kRuns);
+  for (const std::string& e : session.errors) std::printf("  error: %s\n", e.c_str());
+  ASSERT_TRUE(session.finished) << s.CurrentProcedureName() << " after " << session.runs.size() << " runs";
+  ASSERT_EQ(session.runs.size(), static_cast<size_t>(kRuns));
+  EXPECT_TRUE(session.errors.empty());
+
+  int bought = 0, best = 0;
+  for (const auto& r : session.runs) {
+    bought += static_cast<int>(r.bought.size());
+    best = std::max(best, r.distance);
+    EXPECT_GT(r.distance, 100) << "run " << r.run;
+    EXPECT_GT(r.coins + r.reward, 0) << "run " << r.run;
+  }
+  EXPECT_GT(bought, 0);
+  EXPECT_GT(s.SettingInt(Keys::ForceLevel) + s.SettingInt(Keys::DragLevel) + s.SettingInt(Keys::OilLevel) +
+                s.SettingInt(Keys::OffLineLevel),
+            0);
+  // The shipped economy gives level 2 after the first run; a new player has it within five.
+  EXPECT_GE(session.runs[4].level, 2);
+  EXPECT_EQ(s.SettingInt(Keys::GameMAXDis), best);
+
+  // Between two runs the wallet changes only by what the break paid and what was bought in it.
+  for (size_t i = 1; i < session.runs.size(); ++i) {
+    const auto& before = session.runs[i - 1];
+    const auto& r = session.runs[i];
+    EXPECT_EQ(r.moneyBefore, before.moneyAfter + r.other - r.spent) << "break before run " << r.run;
+  }
+  EXPECT_EQ(session.ledger.spent, ListPriceOfLevelsBought());
+  EXPECT_EQ(session.ledger.Balance(), s.SettingInt(Keys::GameMoney));
+  ASSERT_TRUE(s.Relaunch());
+  ASSERT_TRUE(s.RunUntil([] { return GameEntry::Setting() != nullptr; }, 5.0));
+  EXPECT_EQ(session.ledger.Balance(), s.SettingInt(Keys::GameMoney)) << "after closing and opening the game";
+}
+
+TEST(BotProfiles, TheSeedDecidesTheSession) {
+  struct Case {
+    const char* profile;
+    uint64_t seedA, seedB;
+    bool same;
+  };
+  const Case cases[] = {
+      {"new", 3, 7, false},
+      {"practised", 3, 7, false},
+      {"new", 5, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + " seeds " + std::to_string(c.seedA) + ", " + std::to_string(c.seedB));
+    Session a = PlayClosed(c.seedA, c.profile, 3);
+    Session b = PlayClosed(c.seedB, c.profile, 3);
+    ASSERT_TRUE(a.finished && b.finished);
+    if (c.same) {
+      EXPECT_EQ(Trace(a), Trace(b));
+      EXPECT_FALSE(a.settingsFile.empty());
+      EXPECT_EQ(a.settingsFile, b.settingsFile) << "the same seed gives the same save";
+    } else {
+      EXPECT_NE(Trace(a), Trace(b)) << Trace(a);
+    }
+  }
+}
