@@ -368,6 +368,7 @@ void AutoplayBot::OnReady() {
     if (TapUpgrade()) return;
     m_BuyDone = true;
   }
+  if (!m_Options.startRuns) return;
   m_ReadyWait += dt;
   if (m_ReadyWait < m_Settle) return;
   const Profile& p = m_Options.profile;

@@ -62,6 +62,8 @@ class AutoplayBot {
     /// Seed of the bot's own choices; 0 takes one draw from the game's random source.
     uint64_t seed = 0;
     bool buyUpgrades = true;
+    /// False: it answers dialogs and buys upgrades but never presses start (a player looking on).
+    bool startRuns = true;
     /// Print one line per finished run.
     bool report = true;
     /// When set, one JSON object per finished run is appended to this file.

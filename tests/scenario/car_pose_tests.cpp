@@ -127,7 +127,7 @@ TEST(CarPose, TheRunStopsWhereTheRoadSignSaysAndThatIsTheSavedBest) {
   AutoplayBot::Options options;
   options.maxRuns = 2;
   options.report = false;
-  options.readSeconds = 3.0f;  // the player reads the reward a while; a rolling car would move on
+  options.profile.readMin = options.profile.readMax = 3.0f;  // the player reads the reward a while; a rolling car would move on
   auto bot = AutoplayBot::Install(s.App(), options);
   int signs = 0;
   GameBase* game = nullptr;

@@ -60,7 +60,7 @@ TEST_F(RewardRelaunch, ARunsRewardSurvivesClosingTheGameOverTheDialog) {
   AutoplayBot::Options options;
   options.maxRuns = 1;
   options.report = false;
-  options.readSeconds = 1e9f;  // the player never presses anything on the reward dialog
+  options.profile.readMin = options.profile.readMax = 1e9f;  // the player never presses anything on the reward dialog
   auto bot = AutoplayBot::Install(s.App(), options);
   GetMoneyDialogFrom* d = nullptr;
   ASSERT_TRUE(s.RunUntil([&] { return (d = Find<GetMoneyDialogFrom>(101)) != nullptr; }, 120.0))

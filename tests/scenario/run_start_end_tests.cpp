@@ -123,7 +123,7 @@ TEST(RunEnd, ACoinTouchedAfterTheRunEndedAndBeforeShutdownPays) {
   ASSERT_TRUE(s.Boot());
   AutoplayBot::Options options;
   options.maxRuns = 1;
-  options.readSeconds = 20.0f;  // the reward stays up
+  options.profile.readMin = options.profile.readMax = 20.0f;  // the reward stays up
   options.report = false;
   AutoplayBot::Install(s.App(), options);
   ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->AddedForce() && CurrentRun()->DialogShowed(); },

@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
   auto bot = std::make_shared<AutoplayBot>(botOptions);
   // Afterwards a bot that confirms the dialogs and buys upgrades but never presses start.
   AutoplayBot::Options readyOptions;
-  readyOptions.aimTolerance = -1.0f;
-  readyOptions.aimPatience = 1e9f;
+  readyOptions.startRuns = false;
   readyOptions.buyUpgrades = upgrade != 0;
   readyOptions.report = false;
   auto waiter = std::make_shared<AutoplayBot>(readyOptions);
