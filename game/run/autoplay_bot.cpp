@@ -15,6 +15,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/event_system.h"
 #include "framework/datanode/data_node_component.h"
 #include "framework/datatable/data_table_component.h"
@@ -230,10 +231,10 @@ void AutoplayBot::Step(GameApp& app) {
     m_Phase = Phase::After;  // what is paid from now on is the run's reward
   }
   if (running && !running->GameOver() && m_Phase != Phase::Break && running->MyCar()) {
-    // The distance the run's screen counts, up to the end of the run.
+    // The distance the run's screen counts: where the car is, up to the end of the run (where it
+    // stopped, not the furthest it got before rolling back).
     m_Current.perfect = running->IsPerfect();
-    m_Current.distance =
-        std::max(m_Current.distance, static_cast<int>(running->MyCar()->GetTransform().Position().z));
+    m_Current.distance = static_cast<int>(running->MyCar()->GetTransform().Position().z);
   }
   if (TapDialogs()) return;
   if (main) {
@@ -318,6 +319,11 @@ bool AutoplayBot::TapUpgrade() {
     engine::GameObject* card = Widget(menu, kCards[i].card);
     engine::Rect rect;
     if (price < 0 || price > money || !ShownRect(card, rect) || !TapReaches(card, rect.Center())) continue;
+    // A greyed card sells nothing (its last level, say), whatever its price reads.
+    engine::Toggle* toggle = nullptr;
+    for (engine::GameObject* g = Widget(menu, kCards[i].price); g && !toggle; g = g->Parent())
+      toggle = g->GetComponent<engine::Toggle>();
+    if (toggle && !toggle->Interactable()) continue;
     offers.push_back({rect, price});
   }
   if (offers.empty()) return false;
