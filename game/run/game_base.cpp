@@ -68,6 +68,11 @@ constexpr float kRewardFallbackSeconds = 4.0f;
 engine::World* W() { return engine::World::Current(); }
 
 // Formula texts come with the content: a bad one is logged and the run goes on with `fallback`.
+// What a run uses when its launch-force or fuel formula can not be evaluated (logged): the shipped
+// formulas' values at level 0, so the car still launches and the run still ends.
+constexpr float kFallbackForce = 45.0f;
+constexpr float kFallbackOilTime = 2.5f;
+
 float Formula(const char* field, const std::string& text, float fallback) {
   try {
     return CalculatorUtility::Calculator(text);
@@ -432,7 +437,7 @@ void GameBase::Initialize(float angle, Entity* car) {
   if (auto* ui = GameEntry::UI()) menuForm = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(ui, UIFormId::MenuForm));
   m_MenuHud = menuForm ? RunHud::ForMenuForm(menuForm) : nullptr;
 
-  oilTime = allOilTime = config ? Formula("oilCalculator", config->OilCalculator(), 0.0f) : 0.0f;
+  oilTime = allOilTime = config ? Formula("oilCalculator", config->OilCalculator(), kFallbackOilTime) : kFallbackOilTime;
 
   guideDialogId = -1000;
   endTime = 0;
@@ -474,7 +479,7 @@ void GameBase::Initialize(float angle, Entity* car) {
 
   if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(40000, CarName());
 
-  nowForce = config ? Formula("forceCalculator", config->ForceCalculator(), 0.0f) : 0.0f;
+  nowForce = config ? Formula("forceCalculator", config->ForceCalculator(), kFallbackForce) : kFallbackForce;
 
   if (SettingInt(Keys::Guide1, 0) == 0) {
     chooseZXAngle = 0;

@@ -116,3 +116,38 @@ TEST(ContentNumbersScenario, TheBotPlaysWholeRunsOnADamagedConfiguration) {
   EXPECT_GE(s.SettingInt(Constant::Setting::ForceLevel, 0), 1) << "the free Force level was bought";
   s.Shutdown();
 }
+
+// A launch force or fuel formula that can not be evaluated is an error naming its key; the run then
+// uses the shipped formulas' level-0 values, so a new player's first run goes exactly as far as on
+// the intact configuration.
+TEST(ContentNumbersScenario, ABrokenForceOrFuelFormulaDrivesLikeLevelZero) {
+  auto firstRun = [](const nlohmann::json& changes) {
+    DamagedConfig content(changes);
+    Quellar::testing::ScenarioOptions o;
+    o.contentDir = content.Dir();
+    Scenario s(o);
+    if (!s.Boot()) return std::make_pair(-1, std::vector<std::string>{});
+    AutoplayBot::Options options;
+    options.maxRuns = 1;
+    options.report = false;
+    auto bot = AutoplayBot::Install(s.App(), options);
+    if (!s.RunUntil([&] { return bot->Finished(); }, 300.0)) return std::make_pair(-2, s.Errors());
+    auto result = std::make_pair(bot->Runs().front().distance, s.Errors());
+    s.Shutdown();
+    return result;
+  };
+  const int intact = firstRun(nlohmann::json::object()).first;
+  ASSERT_GT(intact, 150);
+  struct Case {
+    const char* key;
+    const char* formula;
+  } cases[] = {{"forceCalculator", "Sqrt(-1)"}, {"forceCalculator", "[NoSuchLevel]*"}, {"oilCalculator", "1/0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.formula);
+    auto [distance, errors] = firstRun(nlohmann::json{{c.key, c.formula}});
+    EXPECT_EQ(distance, intact);
+    bool named = false;
+    for (const auto& e : errors) named = named || e.find(std::string("Formula ") + c.key) != std::string::npos;
+    EXPECT_TRUE(named) << "the error names " << c.key;
+  }
+}
