@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game and its tests for 64-bit ARM with Debian's cross toolchain, runs the headless test
-# suite under qemu-user, and plays the same seeded bot session natively and on arm64 to show that
-# both print the same lines. Slow (about half an hour on two cores): not part of ./test.
+# suite under qemu-user, and plays the same seeded bot session natively and on arm64 to compare
+# what both print. Slow (the cross build alone takes a while on two cores): not part of ./test.
 #   scripts/cross_arm64.sh            install what is missing, build, test, compare
 #   scripts/cross_arm64.sh --no-tests build and compare the bot sessions only
 set -euo pipefail
@@ -42,10 +42,11 @@ file build-arm64/quellar | sed 's/,.*BuildID.*//'
 
 export SDL_AUDIODRIVER=dummy
 if [ "$run_tests" -eq 1 ]; then
-  # Left out: the window screenshot test (it needs a display and the arm64 side's GPU driver) and the
-  # kill test of the settings store, which starts a second arm64 program itself: without binfmt_misc
-  # the kernel can not run it, only qemu can.
-  ctest --test-dir build-arm64 -LE "gpu|fuzz" -E "SettingCrashSafety" -j"$(nproc)" --timeout 900 --output-on-failure
+  # Left out: the window screenshot tests (they need a display and the arm64 side's GPU driver) and the
+  # kill tests of the settings store and the game, which start a second arm64 program themselves:
+  # without binfmt_misc the kernel can not run it, only qemu can.
+  ctest --test-dir build-arm64 -LE "gpu|fuzz" -E "SettingCrashSafety|SettingGameKill" -j"$(nproc)" --timeout 900 \
+        --output-on-failure
 fi
 
 # One seeded bot session on both: the printed lines must be the same.
