@@ -31,6 +31,7 @@
 #include "game/data/asset_utility.h"
 #include "game/data/config_component.h"
 #include "game/data/data_rows.h"
+#include "game/data/wallet.h"
 #include "game/data/sound_extension.h"
 #include "game/dialogs/get_money_dialog_params.h"
 #include "game/effects/glimo_radial_blur.h"
@@ -98,14 +99,6 @@ int SettingInt(const std::string& key, int fallback) {
 
 void SetSettingInt(const std::string& key, int value) {
   if (auto* s = GameEntry::Setting()) s->SetInt(key, value);
-}
-
-// Money stays a 32-bit int: a sum that would overflow stops at the largest value.
-int AddClamped(int a, int b) {
-  long long s = static_cast<long long>(a) + b;
-  if (s > 2147483647LL) return 2147483647;
-  if (s < -2147483647LL - 1) return -2147483647 - 1;
-  return static_cast<int>(s);
 }
 
 int TruncToInt(float v) {
@@ -238,11 +231,11 @@ Vector3 GameBase::BoostPush(const Vector3& forward, float force, bool onlyZ) {
 int GameBase::ApplyMoneySkill(int money, int skill) {
   switch (static_cast<CarSkill>(skill)) {
     case CarSkill::DoubleBonus:
-      return AddClamped(money, money);
+      return Wallet::Add(money, money);
     case CarSkill::ExtraBonus:
       return TruncToInt(static_cast<float>(money) * 1.3f);
     case CarSkill::CrashToGetExtraBonus:
-      return AddClamped(money, 5000);
+      return Wallet::Add(money, 5000);
     default:
       return money;
   }
@@ -343,7 +336,7 @@ void GameBase::SaveSettings() {
 }
 
 void GameBase::AddMoney(int gold, int bonusSource) {
-  int total = AddClamped(SettingInt(Keys::GameMoney, 0), gold);
+  int total = Wallet::Add(SettingInt(Keys::GameMoney, 0), gold);
   SetSettingInt(Keys::GameMoney, total);
   SaveSettings();
   if (bonusSource > 0)
@@ -491,7 +484,7 @@ void GameBase::Initialize(float angle, Entity* car) {
     chooseZXAngle = 0;
     nowForce = nowForce * 1.1f;
     if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(41000, CarName());
-    SetSettingInt(Keys::TaskFinishType(4), AddClamped(SettingInt(Keys::TaskFinishType(4), 0), 1));
+    SetSettingInt(Keys::TaskFinishType(4), Wallet::Add(SettingInt(Keys::TaskFinishType(4), 0), 1));
     SaveSettings();
   }
 
@@ -808,14 +801,14 @@ void GameBase::OnEventProp(engine::Component* sender, const framework::GameEvent
     } else {
       if (type == 100) {
         PlaySceneParticle("BreakParticleSystem", propPosition, false);
-        SetSettingInt(Keys::TaskFinishType(5), AddClamped(SettingInt(Keys::TaskFinishType(5), 0), 1));
+        SetSettingInt(Keys::TaskFinishType(5), Wallet::Add(SettingInt(Keys::TaskFinishType(5), 0), 1));
         hitCarCount += 1;
       } else {
         PlaySceneParticle("Break2ParticleSystem", propPosition, false);
       }
       MoveAway(propObject);
     }
-    int total = AddClamped(SettingInt(Keys::GameMoney, 0), gold);
+    int total = Wallet::Add(SettingInt(Keys::GameMoney, 0), gold);
     SetSettingInt(Keys::GameMoney, total);
     SaveSettings();
     if (hud) {
@@ -835,12 +828,12 @@ void GameBase::OnEventProp(engine::Component* sender, const framework::GameEvent
     StartRoutine(UpSpeedWaitTiem((*pads)[index], 0, false));
     propUpSpeedTime = gameTime;
     PlaySound(10005);
-    SetSettingInt(Keys::TaskFinishType(1), AddClamped(SettingInt(Keys::TaskFinishType(1), 0), 1));
+    SetSettingInt(Keys::TaskFinishType(1), Wallet::Add(SettingInt(Keys::TaskFinishType(1), 0), 1));
     SaveSettings();
     speedUpCount += 1;
   } else if (type == 30000) {
     PlaySceneParticle("DiamondParticleSystem", propPosition, false);
-    int diamonds = AddClamped(SettingInt(Keys::GameDiamond, 0), 1);
+    int diamonds = Wallet::Add(SettingInt(Keys::GameDiamond, 0), 1);
     SetSettingInt(Keys::GameDiamond, diamonds);
     SaveSettings();
     if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(66000, std::string("1"));

@@ -34,24 +34,14 @@ ProcedureReady* Ready() {
 }
 
 // A copy of the shipped content with some keys of Config.json replaced.
-class DamagedConfig {
+class DamagedConfig : public Quellar::testing::ContentCopy {
  public:
   explicit DamagedConfig(const nlohmann::json& changes) {
-    static int s_Copies = 0;
-    m_Dir = fs::temp_directory_path() /
-            ("quellar-damaged-config-" + std::to_string(::getpid()) + "-" + std::to_string(++s_Copies));
-    fs::remove_all(m_Dir);
-    fs::copy(GameApp::DefaultContentDir(), m_Dir, fs::copy_options::recursive);
-    const fs::path file = m_Dir / "Assets/GameMain/Configs/Config.json";
+    const fs::path file = Path() / "Assets/GameMain/Configs/Config.json";
     nlohmann::json config = nlohmann::json::parse(std::ifstream(file));
     for (auto& [key, value] : changes.items()) config[key] = value;
     std::ofstream(file) << config.dump(1);
   }
-  ~DamagedConfig() { fs::remove_all(m_Dir); }
-  std::string Dir() const { return m_Dir.string(); }
-
- private:
-  fs::path m_Dir;
 };
 
 }  // namespace

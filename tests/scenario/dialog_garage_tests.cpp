@@ -236,13 +236,11 @@ TEST_F(Garage, LevelUpShowsTheOldLevelThenTheNew) {
 TEST(GarageWithoutModels, MissingModelsAreLoggedAndTheFormsStillWork) {
   namespace fs = std::filesystem;
   // The game's content without the showroom models.
-  const fs::path content = fs::temp_directory_path() / ("quellar-nomodels-" + std::to_string(::getpid()));
-  fs::remove_all(content);
-  fs::copy(QUELLAR_CONTENT_DIR, content, fs::copy_options::recursive);
-  fs::remove_all(content / "Assets/GameMain/Entities/Color");
+  Quellar::testing::ContentCopy copy;
+  fs::remove_all(copy.Path() / "Assets/GameMain/Entities/Color");
   {
     Quellar::testing::ScenarioOptions options;
-    options.contentDir = content.string();
+    options.contentDir = copy.Dir();
     Quellar::testing::Scenario s(options);
     ASSERT_TRUE(s.Boot());
     auto ready = [] {
@@ -271,7 +269,6 @@ TEST(GarageWithoutModels, MissingModelsAreLoggedAndTheFormsStillWork) {
     EXPECT_EQ(s.SettingInt(Constant::Setting::CarId(10091)), 1) << "the car is granted without its model";
     EXPECT_EQ(s.SettingInt(Constant::Setting::UserCarId), 10091);
   }
-  fs::remove_all(content);
 }
 
 TEST_F(Garage, ModelsArrivingLateShowOnlyTheCarChosenNow) {

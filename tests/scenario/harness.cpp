@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <random>
 
+#include <unistd.h>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -14,6 +16,20 @@
 namespace Quellar::testing {
 
 namespace fs = std::filesystem;
+
+ContentCopy::ContentCopy() {
+  static int s_Copies = 0;
+  m_Dir = fs::temp_directory_path() /
+          ("quellar-content-" + std::to_string(::getpid()) + "-" + std::to_string(++s_Copies));
+  std::error_code ec;
+  fs::remove_all(m_Dir, ec);
+  fs::copy(GameApp::DefaultContentDir(), m_Dir, fs::copy_options::recursive);
+}
+
+ContentCopy::~ContentCopy() {
+  std::error_code ec;
+  fs::remove_all(m_Dir, ec);
+}
 
 Scenario::Scenario(ScenarioOptions options) : m_Options(std::move(options)) {
   m_Clock = std::make_shared<engine::PinnedDateClock>(m_Options.localTime);

@@ -2,6 +2,7 @@
 // Boots the real game headless with a fresh save folder, the scripted native service and the test
 // clock, and lets a test advance time, tap and drag, and read back settings, data nodes, widgets
 // and the log.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "game/native/desktop_native_service.h"
 #include "game/native/scripted_native_service.h"
 #include "game/shell/game_app.h"
+#include "tests/support/date_clock_pin.h"
 
 namespace engine {
 class GameObject;
@@ -29,10 +31,25 @@ struct ScenarioOptions {
   /// Use the desktop native service (analytics.jsonl in the save folder) instead of the scripted one.
   bool desktopNative = false;
   /// The local date-time the game's date clock is pinned to (it moves only through Clock()).
-  engine::LocalDateTime localTime{2026, 3, 10, 10, 0, 0};
+  engine::LocalDateTime localTime = quellar_test::kDaytime;
   /// With desktopNative: the service acts as in a window, building its logo and video overlay in the
   /// world (nothing is drawn headless). Reach it through Desktop().
   bool desktopOverlay = false;
+};
+
+/// A copy of the shipped content in a folder of its own (per process and per copy), for a test that
+/// damages or removes part of it; removed again at the end.
+class ContentCopy {
+ public:
+  ContentCopy();
+  ~ContentCopy();
+  ContentCopy(const ContentCopy&) = delete;
+  ContentCopy& operator=(const ContentCopy&) = delete;
+  const std::filesystem::path& Path() const { return m_Dir; }
+  std::string Dir() const { return m_Dir.string(); }
+
+ private:
+  std::filesystem::path m_Dir;
 };
 
 class Scenario {

@@ -56,20 +56,9 @@ std::string WhatHides(engine::World& world, engine::GameObject* label) {
   return "";
 }
 
-// A copy of the shipped content, removed again at the end.
-struct BrokenContent {
-  std::filesystem::path dir;
-  explicit BrokenContent(const std::function<void(const std::filesystem::path&)>& breakIt)
-      : dir(std::filesystem::temp_directory_path() / ("quellar-broken-startup-" + std::to_string(::getpid()))) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::copy(GameApp::DefaultContentDir(), dir, std::filesystem::copy_options::recursive);
-    breakIt(dir);
-  }
-  ~BrokenContent() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+// A copy of the shipped content with something broken in it.
+struct BrokenContent : Quellar::testing::ContentCopy {
+  explicit BrokenContent(const std::function<void(const std::filesystem::path&)>& breakIt) { breakIt(Path()); }
 };
 }  // namespace
 
@@ -214,12 +203,11 @@ TEST(StartupScenario, LoadFailuresAreReportedOnScreenAndTheGameWaits) {
        "Can not load font 'MainFont'", "MainFont.ttf"},
   };
   for (const auto& c : cases) {
-    fs::path content = fs::temp_directory_path() / ("quellar-broken-content-" + std::to_string(::getpid()));
-    fs::remove_all(content);
-    fs::copy(GameApp::DefaultContentDir(), content, fs::copy_options::recursive);
+    Quellar::testing::ContentCopy copy;
+    const fs::path& content = copy.Path();
     c.breakIt(content);
     Quellar::testing::ScenarioOptions o;
-    o.contentDir = content.string();
+    o.contentDir = copy.Dir();
     Scenario s(o);
     ASSERT_TRUE(s.Boot()) << c.name;
     s.Advance(5.0);
@@ -233,7 +221,6 @@ TEST(StartupScenario, LoadFailuresAreReportedOnScreenAndTheGameWaits) {
     EXPECT_NE(label->GetComponent<engine::Text>()->GetText().find("could not finish loading"), std::string::npos)
         << c.name;
     s.Shutdown();
-    fs::remove_all(content);
   }
 }
 
@@ -278,7 +265,7 @@ TEST(StartupScenario, DesktopLogoGivesWayToTheLoadingErrorWhenLoadingStops) {
   for (const auto& c : cases) {
     BrokenContent content(c.breakIt);
     Quellar::testing::ScenarioOptions o;
-    o.contentDir = content.dir.string();
+    o.contentDir = content.Dir();
     o.desktopNative = true;
     o.desktopOverlay = true;
     Scenario s(o);

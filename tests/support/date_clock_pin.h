@@ -8,8 +8,6 @@ namespace quellar_test {
 
 /// What every test starts at: a weekday morning, outside the evening bonus window.
 inline constexpr engine::LocalDateTime kDaytime{2026, 3, 10, 10, 0, 0};
-/// Inside the evening bonus window (19:00-23:59).
-inline constexpr engine::LocalDateTime kEvening{2026, 3, 10, 21, 0, 0};
 
 /// Installs a new pinned date clock as the game's clock and returns it (valid until the next pin).
 engine::PinnedDateClock& PinDateClock(const engine::LocalDateTime& local = kDaytime);
