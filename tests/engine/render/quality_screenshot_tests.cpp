@@ -10,6 +10,7 @@
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
+#include "tests/engine/render/demo_window.h"
 #include "game/effects/glimo_radial_blur.h"
 
 using namespace engine;
@@ -50,13 +51,8 @@ TEST(QualityScreenshot, LowestLevelDrawsCoarserAndWithoutBlurTheFullLevelDoesNot
   Screen::Reset();
   ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
   World world(std::make_unique<TestClock>(), 1);
-  InstallUIModule(world);
-  WindowOptions options;
-  options.vsync = false;
-  WindowBackend* window = WindowBackend::Create(world, options);
+  WindowBackend* window = render_test::OpenDemoWindow(world);
   ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
-  ObjectLoader::LoadScene(world, ObjectLoader::ReadJsonFile(ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Demo.scene")),
-                          "Demo");
   world.StepFrames(30);
   auto* blur = world.FindObjectOfType<Quellar::GlimoRadialBlur>(true);
   ASSERT_NE(blur, nullptr);

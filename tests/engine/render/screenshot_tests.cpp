@@ -11,6 +11,7 @@
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
+#include "tests/engine/render/demo_window.h"
 #include "game/effects/glimo_radial_blur.h"
 
 using namespace engine;
@@ -47,13 +48,8 @@ TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
   Screen::Reset();
   ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
   World world(std::make_unique<TestClock>(), 1);
-  InstallUIModule(world);
-  WindowOptions options;
-  options.vsync = false;
-  WindowBackend* window = WindowBackend::Create(world, options);
+  WindowBackend* window = render_test::OpenDemoWindow(world);
   ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
-  ObjectLoader::LoadScene(world, ObjectLoader::ReadJsonFile(ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Demo.scene")),
-                          "Demo");
   const std::string path = std::string(QUELLAR_BINARY_DIR) + "/demo_screenshot.png";
   std::remove(path.c_str());
   window->RequestScreenshot(path, 40);

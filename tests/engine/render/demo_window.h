@@ -1,0 +1,24 @@
+#pragma once
+// The window tests' common start: a real window (under xvfb-run) showing the demo scene of the
+// shipped content. Null when no window can be made.
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/platform/window_backend.h"
+#include "engine/scene/object_loader.h"
+#include "engine/ui/ui_module.h"
+
+namespace render_test {
+
+inline engine::WindowBackend* OpenDemoWindow(engine::World& world) {
+  engine::InstallUIModule(world);
+  engine::WindowOptions options;
+  options.vsync = false;
+  engine::WindowBackend* window = engine::WindowBackend::Create(world, options);
+  if (!window) return nullptr;
+  engine::ObjectLoader::LoadScene(
+      world, engine::ObjectLoader::ReadJsonFile(engine::ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Demo.scene")),
+      "Demo");
+  return window;
+}
+
+}  // namespace render_test
