@@ -87,14 +87,31 @@ float CalculatorUtility::ToFloat(const FormulaValue& value) {
   return static_cast<float>(d);
 }
 
+namespace {
+
+float FormulaFallback(const std::string& key, const std::string& calculatorStr, const std::exception& e, float fallback) {
+  const ConfigComponent* config = GameEntry::Config();
+  Log::Error("Formula {0} '{1}' can not be evaluated (in '{2}'): {3}", key, calculatorStr,
+             config ? config->Source() : std::string("the configuration"), e.what());
+  return fallback;
+}
+
+}  // namespace
+
 float CalculatorUtility::CalculatorOr(const std::string& key, const std::string& calculatorStr, float fallback) {
   try {
     return Calculator(calculatorStr);
   } catch (const std::exception& e) {
-    const ConfigComponent* config = GameEntry::Config();
-    Log::Error("Formula '{0}' in '{1}' ('{2}') can not be evaluated: {3}", key,
-               config ? config->Source() : std::string("the configuration"), calculatorStr, e.what());
-    return fallback;
+    return FormulaFallback(key, calculatorStr, e, fallback);
+  }
+}
+
+float CalculatorUtility::CalculatorOr(const std::string& key, const std::string& calculatorStr,
+                                      const std::vector<FormulaValue>& calculatorArgs, float fallback) {
+  try {
+    return Calculator(calculatorStr, calculatorArgs);
+  } catch (const std::exception& e) {
+    return FormulaFallback(key, calculatorStr, e, fallback);
   }
 }
 

@@ -21,6 +21,9 @@ class CalculatorUtility {
   /// Calculator(calculatorStr), or `fallback` with an error naming `key` and the configuration file
   /// when the formula fails.
   static float CalculatorOr(const std::string& key, const std::string& calculatorStr, float fallback);
+  /// The same with the caller's argument list.
+  static float CalculatorOr(const std::string& key, const std::string& calculatorStr,
+                            const std::vector<FormulaValue>& calculatorArgs, float fallback);
   /// A price from the configuration formula under `key`: never below 0 and at most kUnaffordable.
   /// A formula that fails or gives NaN is an error naming the key and the configuration file, and
   /// the price is kUnaffordable, so nothing is bought with it.

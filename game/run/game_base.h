@@ -10,6 +10,8 @@
 
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
+#include "game/run/ground_streamer.h"
+#include "game/run/prop_kind.h"
 
 namespace engine {
 class Component;
@@ -18,6 +20,7 @@ class ParticleSystem;
 class Rigidbody;
 class Texture;
 class VehicleController;
+class World;
 }  // namespace engine
 
 namespace framework {
@@ -28,6 +31,7 @@ namespace Quellar {
 
 class Car;
 class CameraScript;
+class ConfigComponent;
 class Entity;
 class MenuForm;
 class Prop;
@@ -53,7 +57,7 @@ class GameBase {
  public:
   /// The road distance at which the run-up ends with the launch kick.
   static constexpr float KickZ = 80.0f;
-  static constexpr float TileSize = 500.0f;
+  static constexpr float TileSize = GroundStreamer::TileSize;
 
   GameBase();
   virtual ~GameBase();
@@ -75,6 +79,7 @@ class GameBase {
   // Routines (started on the framework's base component).
   engine::Routine RunCarWaitTime(float time);
   engine::Routine UpSpeedWaitTiem(float force, float time, bool onlyZ);
+  /// One ground recycling pass from where the car stands (GroundStreamer::Recycle).
   engine::Routine NowXindexSet();
   static engine::Routine SwitchToPresentationScreen();
 
@@ -88,15 +93,9 @@ class GameBase {
   void ShowParticle(const std::string& name);
   void HideParticle(const std::string& name);
 
-  /// Ground segment objects by segment index, registered as their scenes load.
-  static std::vector<engine::GameObject*>& groundList();
-  static std::vector<int>& nowXIndex();
-  /// Sizes the static tables from the configuration's segment count.
-  static void EnsureStaticTables(int loopMapSize);
-  /// The "MapObject" props collected at the last shut-down.
-  static std::vector<engine::GameObject*>& mapGameObjects();
-  /// The black texture of the end-of-run fade, made once.
-  static std::shared_ptr<engine::Texture>& cameraTexture();
+  /// The recycled road of this controller's runs; the main procedure registers segments as they load.
+  GroundStreamer& Ground() { return m_Ground; }
+  const GroundStreamer& Ground() const { return m_Ground; }
 
   // Rules of the run, shared with tests.
   /// The launch yaw from the indicator's angle: a third of it, angles below -180 taken from the other side.
@@ -109,11 +108,6 @@ class GameBase {
   static engine::Vector3 KickVelocity(const engine::Vector3& focre);
   /// Colour of the fuel gauge at fraction r (> 0.2; below, the low-fuel display takes over).
   static engine::Vector4 OilGaugeColor(float r);
-  /// The nearest tile column of x, halves away from zero.
-  static int LateralIndex(float x);
-  /// The ground scenes (numbers 1..loopMapSize) the road at z needs: the segment counted as under
-  /// the car (the one it is on or about to reach) and the one after it.
-  static std::array<int, 2> GroundScenesAhead(float z, int loopMapSize);
   /// A distance milestone is shown when the thousands grow by exactly one in a frame.
   static bool MilestoneReached(int distance, float oldZ);
   /// A boost's push for the car's forward direction.
@@ -146,18 +140,6 @@ class GameBase {
   /// Whether the run's handlers are subscribed (between Initialize and Shutdown).
   bool Running() const { return m_Subscribed; }
 
-  /// Test hooks: a display in place of the main form; the oil time (a test of the gauge).
-  void SetHudForTests(RunHud* hud) { m_HudOverride = hud; }
-  void SetOilTimeForTests(float oil, float all) { oilTime = oil; allOilTime = all; }
-  void SetInvincibleTimeForTests(float t) { invincibleTime = t; }
-  void SetGameTimeForTests(float t) { gameTime = t; }
-  /// As if the car had been kicked and its flight were over: the run goes on from where it stands.
-  void SkipLaunchForTests() {
-    addFocre = true;
-    jumpTime = 100;
-    carRunState = CarRunState::Normal;
-  }
-
  protected:
   /// The main form's display, or null when it is not open.
   RunHud* Hud();
@@ -173,17 +155,54 @@ class GameBase {
   static std::optional<int> PlaySound(int soundId);
   static void SaveSettings();
   void StreamGround(const engine::Vector3& P);
-  /// Asks for the scenes of GroundScenesAhead(z) that are neither loaded nor loading, and registers
-  /// those that loaded.
+  /// Asks for the road ahead of z (GroundStreamer::LoadAhead) when the scene service is there.
   void LoadGroundAhead(float z);
-  void ResetGround();
   void StartRoutine(engine::Routine routine, bool isMapRoutine = false);
   /// Works out the run's money and opens the reward dialog, once per run.
   void OpenRunReward();
+  // Set-up, step by step (Initialize calls them in this order).
+  void ResetRunState();
+  void PreloadLevelGround(int loopMapSize);
+  void Subscribe();
+  void FindSceneObjects();
+  /// The car is held at the start; its lifeline, the sand drag of its skill.
+  void HoldCar();
+  void PrepareLaunch(ConfigComponent* config);
+  /// End of a run: ground, props and ground materials as at the start.
+  void PutRoadBack(engine::World& w);
   /// True while the run started as `serial` is still the one set up with the same car.
   bool SameRun(int serial) const;
   /// The car object is going away.
   void ForgetCar();
+
+  // The frame, phase by phase (Update calls them in this order).
+  /// The road sign is up: opens the reward if the sign's frame event never comes.
+  void WaitForReward(float dt);
+  void SteerPhase();
+  /// Run-up to KickZ, then the launch kick.
+  void RunUpAndKickPhase(const engine::Vector3& P, float dt);
+  void SpeedLinesPhase();
+  /// The one boost of a perfect start or an ExtraBoost car, at the first ground contact past z = 100.
+  void LandingBoostPhase(const engine::Vector3& P);
+  /// The flight after the kick: blur, then the flying character of a perfect start.
+  void FlightPhase(float rdt);
+  void InvincibilityPhase(float dt);
+  /// Fuel burns only on the ground past z = 200; once it is out the car coasts.
+  void FuelPhase(float dt);
+  /// Touch-down: the flight's effects end, the first run's steering guide, the landing sound.
+  void LandingPhase();
+  /// Clouds, ground, milestone and the objects that follow the car along the road.
+  void RoadPhase(const engine::Vector3& P);
+  /// The car has come to rest: the road sign shows the distance and the reward follows.
+  void RestPhase(float dt);
+
+  // Prop effects, one per kind (the table in game_base_props.cpp).
+  void OnInvincibilityProp(const PropContact& c);
+  void OnMoneyProp(const PropContact& c);
+  void OnCashCarrierProp(const PropContact& c);
+  void OnObstacleProp(const PropContact& c);
+  void OnSpeedPadProp(const PropContact& c);
+  void OnDiamondProp(const PropContact& c);
 
   Car* myCar = nullptr;
   engine::VehicleController* vehicleController = nullptr;
@@ -240,9 +259,31 @@ class GameBase {
   /// The running map-streaming pass, so that shut-down can stop it.
   long long m_MapRoutineId = 0;
   RunHud* m_HudOverride = nullptr;
+  GroundStreamer m_Ground;
+  /// The black texture of the end-of-run fade.
+  std::shared_ptr<engine::Texture> m_FadeTexture;
+  friend struct GameBaseTestAccess;
   std::unique_ptr<RunHud> m_MenuHud;
   class CarLifeline;
   CarLifeline* m_Lifeline = nullptr;
+};
+
+/// What the tests set inside a run controller, in one place.
+struct GameBaseTestAccess {
+  /// A display in place of the main form.
+  static void SetHud(GameBase& g, RunHud* hud) { g.m_HudOverride = hud; }
+  static void SetOilTime(GameBase& g, float oil, float all) {
+    g.oilTime = oil;
+    g.allOilTime = all;
+  }
+  static void SetInvincibleTime(GameBase& g, float t) { g.invincibleTime = t; }
+  static void SetGameTime(GameBase& g, float t) { g.gameTime = t; }
+  /// As if the car had been kicked and its flight were over: the run goes on from where it stands.
+  static void SkipLaunch(GameBase& g) {
+    g.addFocre = true;
+    g.jumpTime = 100;
+    g.carRunState = CarRunState::Normal;
+  }
 };
 
 class SurvivalGame : public GameBase {

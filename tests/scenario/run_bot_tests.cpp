@@ -8,10 +8,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "framework/procedure/procedure_component.h"
 #include "game/run/autoplay_bot.h"
 #include "game/run/game_base.h"
 #include "game/run/prop.h"
 #include "game/shell/constant.h"
+#include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "tests/scenario/harness.h"
@@ -26,6 +28,11 @@ void PrintErrors(const Scenario& s) {
   int shown = 0;
   for (const std::string& e : s.Errors())
     if (shown++ < 20) std::printf("  error: %s\n", e.c_str());
+}
+
+/// The survival controller's road (kept between runs).
+const GroundStreamer& SurvivalGround() {
+  return GameEntry::Procedure()->GetProcedure<ProcedureMain>()->Game(GameMode::Survival)->Ground();
 }
 
 }  // namespace
@@ -53,12 +60,13 @@ TEST(RunBot, ThreeRunsInARowEarnMoneyAndDistance) {
   // Back on the ready screen the road is laid out as at the start and every prop is in its place.
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 5.0));
   int registered = 0;
-  const auto& segments = GameBase::groundList();
+  const GroundStreamer& ground = SurvivalGround();
+  const auto& segments = ground.Segments();
   for (size_t a = 0; a < segments.size(); ++a) {
     if (!segments[a]) continue;
     ++registered;
     EXPECT_EQ(segments[a]->GetTransform().Position(), engine::Vector3(0, 0, 500.0f * static_cast<float>(a + 1)));
-    EXPECT_EQ(GameBase::nowXIndex()[a], 0);
+    EXPECT_EQ(ground.Columns()[a], 0);
   }
   EXPECT_GE(registered, 1);
   int props = 0;
@@ -81,7 +89,7 @@ TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
   auto bot = AutoplayBot::Install(s.App(), options);
   auto tiles = [] {
     std::vector<engine::GameObject*> out;
-    for (engine::GameObject* segment : GameBase::groundList())
+    for (engine::GameObject* segment : SurvivalGround().Segments())
       if (segment)
         for (engine::GameObject* tile : segment->Children()) out.push_back(tile);
     return out;

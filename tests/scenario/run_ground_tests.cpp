@@ -155,7 +155,7 @@ TEST(RunGround, AFastCarFindsTheRoadLoadedAndRecycledAllTheWay) {
   }, 120.0);
   ASSERT_TRUE(arrived) << "stopped at z " << z << " in " << s.CurrentProcedureName();
   EXPECT_TRUE(watch.misses.empty()) << watch.Report();
-  for (int i = 0; i < segments; ++i) EXPECT_NE(GameBase::groundList()[static_cast<size_t>(i)], nullptr) << i;
+  for (int i = 0; i < segments; ++i) EXPECT_NE(GameEntry::Procedure()->GetProcedure<ProcedureMain>()->Game(GameMode::Survival)->Ground().Segments()[static_cast<size_t>(i)], nullptr) << i;
   EXPECT_TRUE(s.Errors().empty()) << s.Errors().front();
 }
 

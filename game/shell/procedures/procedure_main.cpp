@@ -70,11 +70,12 @@ void ProcedureMain::OnLoadSceneSuccess(engine::Component*, const framework::Game
   if (ne.SceneAssetName().find("Ground") == std::string::npos) return;
   const int* k = std::any_cast<int>(&ne.UserData());
   if (!k || *k <= 0) return;
-  GameBase::EnsureStaticTables(GameEntry::Config()->LoopMapSize());
   engine::GameObject* ground = engine::World::Current()->Find("Ground" + std::to_string(*k));
   if (!ground) return;
-  auto& list = GameBase::groundList();
-  if (*k - 1 < static_cast<int>(list.size())) list[static_cast<size_t>(*k - 1)] = ground;
+  for (auto& [mode, game] : m_Games) {
+    game->Ground().EnsureSize(GameEntry::Config()->LoopMapSize());
+    game->Ground().Register(*k, ground);
+  }
 }
 
 }  // namespace Quellar

@@ -23,6 +23,11 @@ class ProcedureMain : public ProcedureBase {
   void OnDestroy(ProcedureOwner& procedureOwner) override;
 
   GameBase* CurrentGame() const { return m_CurrentGame; }
+  /// The controller of a mode (kept between runs), or null.
+  GameBase* Game(GameMode mode) const {
+    auto it = m_Games.find(mode);
+    return it == m_Games.end() ? nullptr : it->second.get();
+  }
   Entity* MyCar() const { return myCar; }
 
  private:

@@ -207,7 +207,9 @@ TEST_F(FormulaPriceTest, AFailingFormulaFallsBackWithTheKeyNamed) {
   EXPECT_TRUE(m_Logged.empty());
   EXPECT_EQ(CalculatorUtility::CalculatorOr("offLineCalculator", "Log(-1,10)", -1.0f), -1.0f);
   ASSERT_EQ(m_Logged.size(), 1u);
-  EXPECT_NE(m_Logged[0].find("'offLineCalculator' in 'Assets/GameMain/Configs/Config.json'"), std::string::npos)
+  EXPECT_NE(m_Logged[0].find("Formula offLineCalculator 'Log(-1,10)' can not be evaluated (in "
+                             "'Assets/GameMain/Configs/Config.json')"),
+            std::string::npos)
       << m_Logged[0];
 }
 

@@ -16,6 +16,7 @@ namespace run_test {
 
 using Quellar::CarSkill;
 using Quellar::GameBase;
+using Quellar::GameBaseTestAccess;
 
 // ---------------------------------------------------------------- set-up and launch
 
@@ -92,8 +93,8 @@ TEST_F(RunFixture, FuelBurnsOnlyOnTheGroundPastTwoHundred) {
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 150));
   Start(car);
-  game.SkipLaunchForTests();
-  game.SetOilTimeForTests(10, 10);
+  GameBaseTestAccess::SkipLaunch(game);
+  GameBaseTestAccess::SetOilTime(game, 10, 10);
   RunFrames(30);  // settles on its wheels, short of z = 200
   ASSERT_FALSE(car->IsAir());
   EXPECT_FLOAT_EQ(game.OilTime(), 10.0f);
@@ -116,19 +117,19 @@ TEST_F(RunFixture, TheGaugeTurnsYellowAtSixtyPercentAndHandsOverToTheLowFuelDisp
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.04f, 300));
   Start(car);
-  game.SkipLaunchForTests();
+  GameBaseTestAccess::SkipLaunch(game);
   RunFrames(20);
   ASSERT_FALSE(car->IsAir());
-  game.SetOilTimeForTests(6.0f + 0.1f, 10);
+  GameBaseTestAccess::SetOilTime(game, 6.0f + 0.1f, 10);
   game.Update(0.1f, 0.1f);
   EXPECT_NEAR(hud.oilFill, 0.6f, 1e-4f);
   EXPECT_NEAR(hud.oilColor.x, 1.0f, 1e-3f);
   EXPECT_NEAR(hud.oilColor.y, 0.8235294f, 1e-3f);
   EXPECT_FALSE(hud.Has("UpdateOil"));
-  game.SetOilTimeForTests(2.0f + 0.1f, 10);
+  GameBaseTestAccess::SetOilTime(game, 2.0f + 0.1f, 10);
   game.Update(0.1f, 0.1f);
   EXPECT_TRUE(hud.Has("UpdateOil"));
-  game.SetOilTimeForTests(0.0f, 10);
+  GameBaseTestAccess::SetOilTime(game, 0.0f, 10);
   game.Update(0.1f, 0.1f);
   EXPECT_EQ(car->VehicleController()->ThrottleInput(), 0.0f);
   EXPECT_EQ(hud.oilFill, 0.0f);
@@ -139,7 +140,7 @@ TEST_F(RunFixture, LandingIsTheFirstGroundContactLowDown) {
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 30, 300));
   Start(car);
   setting->SetInt("Guide_2", 0);
-  game.SkipLaunchForTests();
+  GameBaseTestAccess::SkipLaunch(game);
   RunFrames(2);  // high up: no landing, however the wheels are
   EXPECT_FALSE(hud.Has("ShowObject Noun"));
   for (int i = 0; i < 300 && !hud.Has("ShowObject Noun"); ++i) RunFrames(1);
@@ -169,8 +170,8 @@ TEST_F(RunFixture, TheRunEndsWhenTheCarHasRestedHalfASecondPastOneHundred) {
     setting->SetInt("GameMAXDis", c.best);
     hud.lines.clear();
     Start(car);
-    game.SkipLaunchForTests();
-    game.SetOilTimeForTests(0, 10);  // coasting
+    GameBaseTestAccess::SkipLaunch(game);
+    GameBaseTestAccess::SetOilTime(game, 0, 10);  // coasting
     RunFrames(150);
     EXPECT_EQ(game.DialogShowed(), c.ends);
     if (c.ends) {
@@ -192,7 +193,7 @@ TEST_F(RunFixture, GameOverRecordsTheBestAndThePerRunTaskMaxima) {
   setting->SetInt("TaskFinishType2", 1);
   Start(car);
   auto carData = std::make_shared<Quellar::PropData>(0, 100);
-  game.SetInvincibleTimeForTests(0);
+  GameBaseTestAccess::SetInvincibleTime(game, 0);
   game.OnEventProp(nullptr, Quellar::PropEventArgs(carData));
   game.OnEventProp(nullptr, Quellar::PropEventArgs(carData));
   car->GetTransform().SetPosition(Vector3(0, 0.6f, 734.5f));
@@ -248,8 +249,8 @@ TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
     setting->SetInt("GameDiamond", 3);
     setting->SetInt("TaskFinishType5", 0);
     setting->SetInt("TaskFinishType1", 0);
-    game.SetInvincibleTimeForTests(c.invincible);
-    game.SetGameTimeForTests(10);
+    GameBaseTestAccess::SetInvincibleTime(game, c.invincible);
+    GameBaseTestAccess::SetGameTime(game, 10);
     Quellar::Prop* p = MakeProp(c.type, Vector3(2, 1, 320));
     Touch(p);
     EXPECT_EQ(Money() - 1000, c.money);
@@ -288,8 +289,8 @@ TEST_F(PropEffectTest, APropTouchedAfterTheEndAndBeforeShutdownStillCounts) {
       SCOPED_TRACE(c.type * 10 + (rewardTaken ? 1 : 0));
       Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
       Start(car);
-      game.SkipLaunchForTests();
-      game.SetOilTimeForTests(0, 10);
+      GameBaseTestAccess::SkipLaunch(game);
+      GameBaseTestAccess::SetOilTime(game, 0, 10);
       RunFrames(150);  // at rest: the road sign is up
       ASSERT_TRUE(game.DialogShowed());
       if (rewardTaken) {
@@ -314,18 +315,18 @@ TEST_F(PropEffectTest, PadsWithinHalfASecondCountOnceAndAPadPushesForward) {
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
   Start(car);
-  game.SkipLaunchForTests();
+  GameBaseTestAccess::SkipLaunch(game);
   RunFrames(20);
   Quellar::Prop* pad = MakeProp(209, Vector3(0, 0, 310));
-  game.SetGameTimeForTests(10.0f);
+  GameBaseTestAccess::SetGameTime(game, 10.0f);
   float vz = car->CachedRigidbody()->Velocity().z;
   Touch(pad);
-  game.SetGameTimeForTests(10.4f);
+  GameBaseTestAccess::SetGameTime(game, 10.4f);
   Touch(pad);
   EXPECT_EQ(game.SpeedUpCount(), 1);
   RunFrames(2);  // the push comes in the next frame
   EXPECT_GT(car->CachedRigidbody()->Velocity().z, vz + config->SpeedUpV()[9] * 0.8f);
-  game.SetGameTimeForTests(11.0f);
+  GameBaseTestAccess::SetGameTime(game, 11.0f);
   Touch(pad);
   EXPECT_EQ(game.SpeedUpCount(), 2);
   EXPECT_EQ(pad->GetTransform().Position().z, 310.0f);  // pads stay
@@ -365,7 +366,7 @@ TEST_F(PropEffectTest, ThePerfectStartBoostComesOnceAtTheFirstGroundContactPastO
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
   Start(car, 0.0f);  // a perfect aim
   ASSERT_TRUE(game.IsPerfect());
-  game.SkipLaunchForTests();
+  GameBaseTestAccess::SkipLaunch(game);
   for (int i = 0; i < 60 && game.UserUpSpeedTimes() == 0; ++i) RunFrames(1);
   EXPECT_EQ(game.UserUpSpeedTimes(), 1);
   EXPECT_FLOAT_EQ(std::round(game.InvincibleTime()), 10.0f);
@@ -382,15 +383,14 @@ TEST_F(PropEffectTest, ThePerfectStartBoostComesOnceAtTheFirstGroundContactPastO
 class StreamingTest : public RunFixture {
  protected:
   void Segments() {
-    auto& list = GameBase::groundList();
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (int i = 0; i < game.Ground().Size(); ++i) {
       auto* seg = world.CreateObject("Ground" + std::to_string(i + 1));
       seg->GetTransform().SetPosition(Vector3(0, 0, 500.0f * static_cast<float>(i + 1)));
       for (int t = 0; t < 3; ++t) {
         auto* tile = world.CreateObject("Tile" + std::to_string(t), seg);
         tile->GetTransform().SetLocalPosition(Vector3(500.0f * static_cast<float>(t - 1), 0, 0));
       }
-      list[i] = seg;
+      game.Ground().Register(i + 1, seg);
     }
   }
   /// A streaming pass from where the car stands, run to its end.
@@ -404,10 +404,10 @@ class StreamingTest : public RunFixture {
     return frames;
   }
   float TileZ(int segment, int tile) {
-    return GameBase::groundList()[static_cast<size_t>(segment)]->GetChild(tile)->GetTransform().Position().z;
+    return game.Ground().Segments()[static_cast<size_t>(segment)]->GetChild(tile)->GetTransform().Position().z;
   }
   float TileX(int segment, int tile) {
-    return GameBase::groundList()[static_cast<size_t>(segment)]->GetChild(tile)->GetTransform().Position().x;
+    return game.Ground().Segments()[static_cast<size_t>(segment)]->GetChild(tile)->GetTransform().Position().x;
   }
 };
 
@@ -440,16 +440,16 @@ TEST_F(StreamingTest, DriftingAcrossAColumnMovesTheOuterTileOfTheCurrentAndNextS
   for (int seg : {2, 3}) {
     EXPECT_EQ(TileX(seg, 0), 1000.0f);
     EXPECT_EQ(TileX(seg, 1), 0.0f);
-    EXPECT_EQ(GameBase::nowXIndex()[static_cast<size_t>(seg)], 1);
+    EXPECT_EQ(game.Ground().Columns()[static_cast<size_t>(seg)], 1);
   }
   EXPECT_EQ(TileX(1, 0), -500.0f);
-  EXPECT_EQ(GameBase::nowXIndex()[1], 0);
+  EXPECT_EQ(game.Ground().Columns()[1], 0);
 
   // A jump of three columns to the left moves three tiles on each of the two segments.
   car->GetTransform().SetPosition(Vector3(-1000, 0.6f, 1200));  // X = -2
   EXPECT_EQ(Pass(), 6);
   for (int seg : {2, 3}) {
-    EXPECT_EQ(GameBase::nowXIndex()[static_cast<size_t>(seg)], -2);
+    EXPECT_EQ(game.Ground().Columns()[static_cast<size_t>(seg)], -2);
     float xs[3] = {TileX(seg, 0), TileX(seg, 1), TileX(seg, 2)};
     std::sort(xs, xs + 3);
     EXPECT_EQ(xs[0], -1500.0f);
@@ -471,7 +471,7 @@ TEST_F(StreamingTest, NoSidewaysRecyclingOnTheFirstSegment) {
 TEST_F(StreamingTest, ShutdownPutsTheGroundAndTheMapObjectsBackOnlyWithTheStartStretch) {
   Segments();
   Quellar::Car* car = CarWithSkill(0, Vector3(260, 0.6f, 3800));
-  auto* prop = world.CreateObject("Coin", GameBase::groundList()[2]->GetChild(1));
+  auto* prop = world.CreateObject("Coin", game.Ground().Segments()[2]->GetChild(1));
   prop->SetTag("MapObject");
   prop->GetTransform().SetLocalPosition(Vector3(4, 1.3f, 20));
   auto* p = prop->AddComponent<Quellar::Prop>();
@@ -482,19 +482,19 @@ TEST_F(StreamingTest, ShutdownPutsTheGroundAndTheMapObjectsBackOnlyWithTheStartS
     game.Initialize(0, car);
     car->GetTransform().SetPosition(Vector3(260, 0.6f, 3800));
     Pass();
-    GameBase::groundList()[2]->GetTransform().SetPosition(Vector3(0, 0, 9000));
+    game.Ground().Segments()[2]->GetTransform().SetPosition(Vector3(0, 0, 9000));
     p->GetTransform().SetPosition(Vector3(-1000, -1000, -1000));
     game.Shutdown();
     EXPECT_EQ(TileZ(0, 0) == 500.0f, withStart);
-    EXPECT_EQ(GameBase::groundList()[2]->GetTransform().Position().z == 1500.0f, withStart);
-    EXPECT_EQ(GameBase::nowXIndex()[0] == 0, withStart || GameBase::nowXIndex()[0] == 0);
+    EXPECT_EQ(game.Ground().Segments()[2]->GetTransform().Position().z == 1500.0f, withStart);
+    EXPECT_EQ(game.Ground().Columns()[0] == 0, withStart || game.Ground().Columns()[0] == 0);
     // The props come back wherever the ground is.
     EXPECT_EQ(p->GetTransform().LocalPosition(), Vector3(4, 1.3f, 20));
   }
-  for (size_t a = 0; a < GameBase::groundList().size(); ++a) {
-    EXPECT_EQ(GameBase::nowXIndex()[a], 0);
+  for (size_t a = 0; a < game.Ground().Segments().size(); ++a) {
+    EXPECT_EQ(game.Ground().Columns()[a], 0);
     for (int t = 0; t < 3; ++t)
-      EXPECT_EQ(GameBase::groundList()[a]->GetChild(t)->GetTransform().LocalPosition(),
+      EXPECT_EQ(game.Ground().Segments()[a]->GetChild(t)->GetTransform().LocalPosition(),
                 Vector3(500.0f * static_cast<float>(t - 1), 0, 0));
   }
 }

@@ -71,13 +71,11 @@ class RunFixture : public CarFixture {
     Quellar::GameEntryTestAccess::SetSetting(setting);
     Quellar::GameEntryTestAccess::SetConfig(config);
     Quellar::GameEntryTestAccess::SetBase(base);
-    Quellar::GameBase::EnsureStaticTables(config->LoopMapSize());
-    game.SetHudForTests(&hud);
+    game.Ground().EnsureSize(config->LoopMapSize());
+    Quellar::GameBaseTestAccess::SetHud(game, &hud);
   }
   ~RunFixture() override {
     game.Shutdown();
-    for (auto& g : Quellar::GameBase::groundList()) g = nullptr;
-    for (auto& x : Quellar::GameBase::nowXIndex()) x = 0;
     framework::ServiceRegistry::Instance().Clear();
   }
 

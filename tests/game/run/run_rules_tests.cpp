@@ -11,6 +11,7 @@ namespace run_test {
 using engine::Vector3;
 using engine::Vector4;
 using Quellar::GameBase;
+using Quellar::GroundStreamer;
 
 TEST(RunRules, LaunchYawIsAThirdOfTheAimAndThePerfectBandIsOneDegree) {
   struct Case {
@@ -77,7 +78,7 @@ TEST(RunRules, LateralIndexIsTheNearestColumnWithHalvesAwayFromZero) {
     int X;
   } cases[] = {{0, 0},      {249.9f, 0}, {250, 1},     {260, 1},    {-249.9f, 0}, {-250, -1},
                {749, 1},    {750, 2},    {-1000, -2},  {1600, 3},   {-1260, -3}};
-  for (const Case& c : cases) EXPECT_EQ(GameBase::LateralIndex(c.x), c.X) << c.x;
+  for (const Case& c : cases) EXPECT_EQ(GroundStreamer::LateralIndex(c.x), c.X) << c.x;
 }
 
 TEST(RunRules, TheRoadAsksForTheSegmentUnderTheCarAndTheNextFromTheStartOn) {
@@ -93,11 +94,11 @@ TEST(RunRules, TheRoadAsksForTheSegmentUnderTheCarAndTheNextFromTheStartOn) {
       {-2600, 8, 1, 2}, {700, 1, 1, 1},  {1e12f, 8, 1, 2} /* far out: no overflow */,
   };
   for (const Case& c : cases) {
-    auto k = GameBase::GroundScenesAhead(c.z, c.m);
+    auto k = GroundStreamer::ScenesAhead(c.z, c.m);
     EXPECT_EQ(k[0], c.under) << c.z;
     EXPECT_EQ(k[1], c.next) << c.z;
   }
-  EXPECT_EQ(GameBase::GroundScenesAhead(std::nanf(""), 8)[0], 1);
+  EXPECT_EQ(GroundStreamer::ScenesAhead(std::nanf(""), 8)[0], 1);
 }
 
 TEST(RunRules, AMilestoneIsShownWhenTheThousandsGrowByExactlyOne) {
