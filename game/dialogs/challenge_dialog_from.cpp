@@ -101,8 +101,9 @@ void ChallengeDialogFrom::OnReceiveButtonClick(int index) {
     Log::Warning("Task slot {0} holds no task of the Challenge table.", index);
     return;
   }
-  settings->SetInt(S::GameDiamond, Wallet::Add(settings->GetInt(S::GameDiamond, 0), row->Diamond()));
-  settings->SetInt(S::GameMoney, Wallet::Add(settings->GetInt(S::GameMoney, 0), row->Money()));
+  Wallet wallet(*settings);
+  wallet.AddDiamonds(row->Diamond());
+  wallet.AddMoney(row->Money());
   SetReceive(index, false, true);
   PlayParticleSystem("UIDiamond");
   PlayParticleSystem(Slot("huodeche", index));

@@ -68,9 +68,7 @@ void DayLoginDialogFrom::OnSuerButtonClick() {
   auto* settings = GameEntry::Setting();
   const Gift gift = GiftOf(day);
   if (gift.carId == 0) {
-    int total = Wallet::Add(settings->GetInt(S::GameDiamond, 0), gift.diamonds);
-    settings->SetInt(S::GameDiamond, total);
-    settings->Save();
+    int total = Wallet(*settings).AddDiamonds(gift.diamonds);
     if (menu) menu->UpdataDiamond(total, gift.diamonds, true);
     GameEntry::SDK()->OnEvent(AnalyticsEvent::DiamondGain, std::to_string(gift.diamonds));
     GameEntry::DataNode()->SetBool(S::CanShowCarUnlock, true);

@@ -162,9 +162,7 @@ void GetMoneyDialogFrom::DoubleGrant() {
 void GetMoneyDialogFrom::Grant(int amount) {
   m_Unpaid = false;
   auto* settings = GameEntry::Setting();
-  int total = Wallet::Add(settings->GetInt(S::GameMoney, 0), amount);
-  settings->SetInt(S::GameMoney, total);
-  settings->Save();
+  int total = Wallet(*settings).AddMoney(amount);
   if (MenuForm* menu = DialogSupport::MainForm()) menu->UpdataMoney(total, amount, true);
   GameEntry::SDK()->Bonus(amount, BonusSource());
 }
@@ -186,8 +184,7 @@ void GetMoneyDialogFrom::PayBeforeExit() {
     return;
   }
   int amount = getMoneyDialogParams.Money;
-  settings->SetInt(S::GameMoney, Wallet::Add(settings->GetInt(S::GameMoney, 0), amount));
-  settings->Save();
+  Wallet(*settings).AddMoney(amount);
   Log::Info("The game closed over the reward dialog: its {0} were paid.", amount);
 }
 

@@ -52,9 +52,7 @@ void SettingForm::OnShareComplete(std::weak_ptr<int> alive, SettingForm* form) {
   auto* settings = GameEntry::Setting();
   if (!settings->GetBool(S::ShareFirst, false)) {
     settings->SetBool(S::ShareFirst, true);
-    int total = Wallet::Add(settings->GetInt(S::GameDiamond, 0), FirstShareDiamonds);
-    settings->SetInt(S::GameDiamond, total);
-    settings->Save();
+    int total = Wallet(*settings).AddDiamonds(FirstShareDiamonds);
     GameEntry::SDK()->OnEvent(AnalyticsEvent::DiamondGain, std::string("100"));
     if (!alive.expired() && form->Available()) {
       form->PlayAnimator("Share", "Share");

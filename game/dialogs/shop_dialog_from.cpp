@@ -96,8 +96,7 @@ void ShopDialogFrom::OnFreeButtonClick() {
   auto elapsed = Elapsed(GameEntry::Setting()->GetString(S::GetFreeDiamondTime), NowUnixSeconds());
   if (elapsed && !IsReady(*elapsed)) return;
   auto* settings = GameEntry::Setting();
-  int total = Wallet::Add(settings->GetInt(S::GameDiamond, 0), FreeDiamonds);
-  settings->SetInt(S::GameDiamond, total);
+  int total = Wallet(*settings).AddDiamonds(FreeDiamonds);
   settings->SetString(S::GetFreeDiamondTime, NowDateTimeText());
   settings->Save();
   ShowObject("GiftTime");

@@ -241,9 +241,7 @@ void GameBase::SaveSettings() {
 }
 
 void GameBase::AddMoney(int gold, int bonusSource) {
-  int total = Wallet::Add(SettingInt(Keys::GameMoney, 0), gold);
-  SetSettingInt(Keys::GameMoney, total);
-  SaveSettings();
+  int total = Wallet(*GameEntry::Setting()).AddMoney(gold);
   if (bonusSource > 0)
     if (auto* sdk = GameEntry::SDK()) sdk->Bonus(gold, bonusSource);
   if (RunHud* hud = Hud()) {

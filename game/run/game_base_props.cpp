@@ -140,9 +140,7 @@ void GameBase::OnSpeedPadProp(const PropContact& c) {
 
 void GameBase::OnDiamondProp(const PropContact& c) {
   PlaySceneParticle("DiamondParticleSystem", c.position, false);
-  int diamonds = Wallet::Add(SettingInt(Keys::GameDiamond, 0), 1);
-  SetSettingInt(Keys::GameDiamond, diamonds);
-  SaveSettings();
+  int diamonds = Wallet(*GameEntry::Setting()).AddDiamonds(1);
   if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(66000, std::string("1"));
   if (RunHud* hud = Hud()) {
     hud->UpdataText("Zuanshinum", diamonds);

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "framework/setting/setting_component.h"
+#include "game/data/wallet.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 
@@ -32,15 +33,11 @@ void ChangeLanguageDebuggerWindow::ClearData() {
 }
 
 void ChangeLanguageDebuggerWindow::AddMoney() {
-  auto* s = GameEntry::Setting();
-  s->SetInt(S::GameMoney, s->GetInt(S::GameMoney, 0) + 100000);
-  s->Save();
+  Wallet(*GameEntry::Setting()).AddMoney(100000);
 }
 
 void ChangeLanguageDebuggerWindow::AddDiamond() {
-  auto* s = GameEntry::Setting();
-  s->SetInt(S::GameDiamond, s->GetInt(S::GameDiamond, 0) + 10000);
-  s->Save();
+  Wallet(*GameEntry::Setting()).AddDiamonds(10000);
 }
 
 void ChangeLanguageDebuggerWindow::UnlockCar() {

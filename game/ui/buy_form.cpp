@@ -1,5 +1,6 @@
 #include "game/ui/buy_form.h"
 
+#include <optional>
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/data/wallet.h"
 #include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
@@ -444,9 +446,12 @@ void BuyForm::OnBuyCar() {
     PlayUISound(kNotEnoughSound);
     return;
   }
-  diamonds -= car.Diamond();
-  settings->SetInt(S::GameDiamond, diamonds);
-  settings->Save();
+  std::optional<int> left = Wallet(*settings).SpendDiamonds(car.Diamond());
+  if (!left) {
+    PlayUISound(kNotEnoughSound);
+    return;
+  }
+  diamonds = *left;
   GameEntry::SDK()->OnEvent(AnalyticsEvent::CarBoughtWithDiamonds, std::to_string(car.Diamond()));
   settings->SetInt(S::CarId(car.Id()), 1);
   settings->Save();

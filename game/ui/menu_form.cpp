@@ -187,9 +187,7 @@ void MenuForm::PressUpgrade(int index, bool isOn) {
     const int paid = Wallet::Charge(cost);
     if (!isOil) GameEntry::SDK()->OnEvent(u.eventCode);
     Settings().SetInt(u.levelKey, Settings().GetInt(u.levelKey, 0) + 1);
-    money -= paid;
-    Settings().SetInt(S::GameMoney, money);
-    Settings().Save();
+    money = Wallet(Settings()).SpendMoney(paid).value_or(money);
     GameEntry::SDK()->Buy(u.buyId, paid);
     if (isOil) GameEntry::SDK()->OnEvent(u.eventCode);
     ShowUpgradeTexts(index);
