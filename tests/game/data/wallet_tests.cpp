@@ -26,7 +26,9 @@ class WalletTest : public ::testing::Test {
     EXPECT_TRUE(r.Load());
     return r.GetInt(key, -1);
   }
-  std::string path = ::testing::TempDir() + "wallet_tests_settings.json";
+  // One file per test: ctest runs the cases of this program side by side.
+  std::string path = ::testing::TempDir() + "wallet_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
   framework::SettingComponent store;
 };
 
