@@ -60,14 +60,9 @@ namespace run_detail {
 
 engine::World* W() { return engine::World::Current(); }
 
-int SettingInt(const std::string& key, int fallback) {
-  auto* s = GameEntry::Setting();
-  return s ? s->GetInt(key, fallback) : fallback;
-}
+int SettingInt(const std::string& key, int fallback) { return GameEntry::Setting()->GetInt(key, fallback); }
 
-void SetSettingInt(const std::string& key, int value) {
-  if (auto* s = GameEntry::Setting()) s->SetInt(key, value);
-}
+void SetSettingInt(const std::string& key, int value) { GameEntry::Setting()->SetInt(key, value); }
 
 int TruncToInt(float v) {
   if (!(v == v)) return 0;
@@ -237,7 +232,7 @@ std::optional<int> GameBase::PlaySound(int soundId) {
 }
 
 void GameBase::SaveSettings() {
-  if (auto* s = GameEntry::Setting()) s->Save();
+  GameEntry::Setting()->Save();
 }
 
 void GameBase::AddMoney(int gold, int bonusSource) {
@@ -251,12 +246,7 @@ void GameBase::AddMoney(int gold, int bonusSource) {
 }
 
 void GameBase::StartRoutine(engine::Routine routine, bool isMapRoutine) {
-  auto* base = GameEntry::Base();
-  if (!base) {
-    Log::Error("No base component: a routine of the run can not start.");
-    return;
-  }
-  engine::RoutineId id = base->StartRoutine(std::move(routine));
+  engine::RoutineId id = GameEntry::Base()->StartRoutine(std::move(routine));
   if (isMapRoutine) m_MapRoutineId = id;
 }
 
@@ -275,8 +265,8 @@ engine::Routine GameBase::NowXindexSet() {
 void GameBase::Initialize(float angle, Entity* car) {
   ++m_RunSerial;
   ResetRunState();
-  ConfigComponent* config = GameEntry::Config();
-  PreloadLevelGround(config ? config->LoopMapSize() : 0);
+  ConfigComponent& config = *GameEntry::Config();
+  PreloadLevelGround(config.LoopMapSize());
   Subscribe();
   FindSceneObjects();
 
@@ -284,9 +274,7 @@ void GameBase::Initialize(float angle, Entity* car) {
   menuForm = nullptr;
   if (auto* ui = GameEntry::UI()) menuForm = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(ui, UIFormId::MenuForm));
   m_MenuHud = menuForm ? RunHud::ForMenuForm(menuForm) : nullptr;
-  oilTime = allOilTime =
-      config ? CalculatorUtility::CalculatorOr("oilCalculator", config->OilCalculator(), kFallbackOilTime)
-             : kFallbackOilTime;
+  oilTime = allOilTime = CalculatorUtility::CalculatorOr("oilCalculator", config.OilCalculator(), kFallbackOilTime);
 
   myCar = dynamic_cast<Car*>(car);
   if (!myCar) {
@@ -395,9 +383,8 @@ void GameBase::HoldCar() {
   if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(40000, CarName());
 }
 
-void GameBase::PrepareLaunch(ConfigComponent* config) {
-  nowForce = config ? CalculatorUtility::CalculatorOr("forceCalculator", config->ForceCalculator(), kFallbackForce)
-                    : kFallbackForce;
+void GameBase::PrepareLaunch(const ConfigComponent& config) {
+  nowForce = CalculatorUtility::CalculatorOr("forceCalculator", config.ForceCalculator(), kFallbackForce);
 
   if (SettingInt(Keys::Guide1, 0) == 0) {
     chooseZXAngle = 0;
@@ -413,7 +400,7 @@ void GameBase::PrepareLaunch(ConfigComponent* config) {
     SaveSettings();
   }
 
-  focre = LaunchVelocity(nowForce, config ? config->DefZYAngle() : 45.0f, chooseZXAngle);
+  focre = LaunchVelocity(nowForce, config.DefZYAngle(), chooseZXAngle);
   dialogShowed = true;
   StartRoutine(RunCarWaitTime(1));
   if (vehicleController) vehicleController->SetEnabled(false);
@@ -440,9 +427,8 @@ engine::Routine GameBase::RunCarWaitTime(float time) {
   engine::Tweens::DORotate(myCar->GetTransform(), Vector3(0, chooseZXAngle, 0), 1.0f, engine::RotateMode::Fast)
       .SetEase(engine::Ease::InQuad);
   if (cachedRigidbody) {
-    ConfigComponent* config = GameEntry::Config();
     cachedRigidbody->SetDrag(
-        config ? CalculatorUtility::CalculatorOr("dragAirCalculator", config->DragAirCalculator(), 0.0f) : 0.0f);
+        CalculatorUtility::CalculatorOr("dragAirCalculator", GameEntry::Config()->DragAirCalculator(), 0.0f));
     cachedRigidbody->SetIsKinematic(false);
   }
   ShowParticle("AirParticle");
@@ -458,7 +444,7 @@ void GameBase::Shutdown() {
   if (myCar && GameEntry::Entity() && myCar->Available()) EntityExtension::HideEntity(GameEntry::Entity(), myCar);
   propList.clear();
   if (m_MapRoutineId != 0) {
-    if (auto* base = GameEntry::Base(); base && nowXIndexSetting) base->StopRoutine(m_MapRoutineId);
+    if (nowXIndexSetting) GameEntry::Base()->StopRoutine(m_MapRoutineId);
     m_MapRoutineId = 0;
   }
   nowXIndexSetting = false;

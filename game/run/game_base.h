@@ -167,7 +167,7 @@ class GameBase {
   void FindSceneObjects();
   /// The car is held at the start; its lifeline, the sand drag of its skill.
   void HoldCar();
-  void PrepareLaunch(ConfigComponent* config);
+  void PrepareLaunch(const ConfigComponent& config);
   /// End of a run: ground, props and ground materials as at the start.
   void PutRoadBack(engine::World& w);
   /// True while the run started as `serial` is still the one set up with the same car.

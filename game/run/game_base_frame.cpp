@@ -35,8 +35,7 @@ using namespace run_detail;
 
 void GameBase::updateCamera(float /*elapseSeconds*/) {
   if (!mainCamera) return;
-  ConfigComponent* config = GameEntry::Config();
-  float dis = config ? config->CameraDis() : 30.0f;
+  float dis = GameEntry::Config()->CameraDis();
   mainCamera->cameraDis = dis * (carRunState == CarRunState::Jump ? 1.5f : 1.0f);
 }
 
@@ -87,8 +86,7 @@ void GameBase::SteerPhase() {
 void GameBase::RunUpAndKickPhase(const Vector3& P, float dt) {
   engine::Rigidbody* rb = cachedRigidbody;
   if (P.z >= KickZ && !addFocre) {
-    ConfigComponent* config = GameEntry::Config();
-    float pitch = config ? config->DefZYAngle() : 45.0f;
+    float pitch = GameEntry::Config()->DefZYAngle();
     myCar->GetTransform().SetEulerAngles(Vector3(-pitch, chooseZXAngle, 0));
     if (rb) rb->SetVelocity(KickVelocity(focre));
     carRunState = CarRunState::Jump;
@@ -120,9 +118,8 @@ void GameBase::LandingBoostPhase(const Vector3& P) {
       userUpSpeedTimes >= 1)
     return;
   userUpSpeedTimes += 1;
-  ConfigComponent* config = GameEntry::Config();
-  float force = config ? CalculatorUtility::CalculatorOr("bouncinessCalculator", config->BouncinessCalculator(), 0.0f)
-                       : 0.0f;
+  float force =
+      CalculatorUtility::CalculatorOr("bouncinessCalculator", GameEntry::Config()->BouncinessCalculator(), 0.0f);
   StartRoutine(UpSpeedWaitTiem(force, 0.8f, true));
   if (isPerfect) {
     invincibleTime = 10;
@@ -132,7 +129,7 @@ void GameBase::LandingBoostPhase(const Vector3& P) {
 }
 
 void GameBase::FlightPhase(float rdt) {
-  float gameSpeed = GameEntry::Base() ? GameEntry::Base()->GameSpeed() : (W() ? W()->TimeScale() : 1.0f);
+  float gameSpeed = GameEntry::Base()->GameSpeed();
   if (jumpTime >= 0.3f && jumpTime < 1.3f && addFocre && gameSpeed == 1.0f) {
     jumpTime += rdt;
     SetRadialBlur(true);

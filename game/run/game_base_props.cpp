@@ -124,13 +124,13 @@ void GameBase::OnObstacleProp(const PropContact& c) {
 
 void GameBase::OnSpeedPadProp(const PropContact& c) {
   if (gameTime - propUpSpeedTime <= 0.5f) return;
-  const std::vector<float>* pads = GameEntry::Config() ? &GameEntry::Config()->SpeedUpV() : nullptr;
+  const std::vector<float>& pads = GameEntry::Config()->SpeedUpV();
   size_t index = static_cast<size_t>(c.typeId - kFirstSpeedPadType);
-  if (!pads || index >= pads->size()) {
+  if (index >= pads.size()) {
     Log::Error("Speed pad {0} has no push in speedUpV.", c.typeId);
     return;
   }
-  StartRoutine(UpSpeedWaitTiem((*pads)[index], 0, false));
+  StartRoutine(UpSpeedWaitTiem(pads[index], 0, false));
   propUpSpeedTime = gameTime;
   PlaySound(10005);
   SetSettingInt(Keys::TaskFinishType(1), Wallet::Add(SettingInt(Keys::TaskFinishType(1), 0), 1));
@@ -164,16 +164,14 @@ engine::Routine GameBase::UpSpeedWaitTiem(float force, float time, bool onlyZ) {
   ShowParticle("PerfectParticle_new");
   SetRadialBlur(true);
   ShowParticle("AirParticle");
-  ConfigComponent* config = GameEntry::Config();
   std::vector<FormulaValue> args{FormulaValue(vz)};
-  float t1 = config ? CalculatorUtility::CalculatorOr("glimoRadialBlurTime", config->GlimoRadialBlurTime(), args, 0.5f)
-                    : 0.5f;
+  float t1 =
+      CalculatorUtility::CalculatorOr("glimoRadialBlurTime", GameEntry::Config()->GlimoRadialBlurTime(), args, 0.5f);
   co_await engine::WaitForSeconds{t1};
   if (!SameRun(serial)) co_return;
   SetRadialBlur(false);
   HideParticle("PerfectParticle_new");
-  float t2 =
-      config ? CalculatorUtility::CalculatorOr("airParticleTime", config->AirParticleTime(), args, 1.5f) : 1.5f;
+  float t2 = CalculatorUtility::CalculatorOr("airParticleTime", GameEntry::Config()->AirParticleTime(), args, 1.5f);
   co_await engine::WaitForSeconds{t2};
   if (!SameRun(serial)) co_return;
   HideParticle("AirParticle");
@@ -185,9 +183,9 @@ void GameBase::OpenRunReward() {
   if (m_RewardOpened || !myCar) return;
   m_RewardOpened = true;
   int d = TruncToInt(myCar->GetTransform().Position().z);
-  ConfigComponent* config = GameEntry::Config();
   std::vector<FormulaValue> args{FormulaValue(static_cast<int32_t>(d))};
-  int money = config ? TruncToInt(CalculatorUtility::CalculatorOr("runGetMoneyCalculator", config->RunGetMoneyCalculator(), args, 0.0f)) : 0;
+  int money = TruncToInt(CalculatorUtility::CalculatorOr(
+      "runGetMoneyCalculator", GameEntry::Config()->RunGetMoneyCalculator(), args, 0.0f));
   money = ApplyMoneySkill(money, CarSkillValue());
   if (auto* ui = GameEntry::UI()) {
     GetMoneyDialogParams params;
@@ -224,10 +222,9 @@ void GameBase::OnGameOver(engine::Component*, const framework::GameEventArgs& e)
   if (clouds) clouds->GetTransform().SetPosition(Vector3(0, 125, 300));
   if (mainCamera) {
     mainCamera->target = nullptr;
-    if (ConfigComponent* config = GameEntry::Config()) {
-      mainCamera->GetTransform().SetLocalPosition(config->DefCameraPosition());
-      mainCamera->GetTransform().SetLocalEulerAngles(config->DefCameraEulerAngles());
-    }
+    const ConfigComponent& config = *GameEntry::Config();
+    mainCamera->GetTransform().SetLocalPosition(config.DefCameraPosition());
+    mainCamera->GetTransform().SetLocalEulerAngles(config.DefCameraEulerAngles());
   }
   if (hud) {
     hud->UpdateFillAmount("OilUi2", 1);
