@@ -32,6 +32,8 @@ class SoundExtension {
   static void SetVolume(framework::SoundComponent* soundComponent, const std::string& soundGroupName, float volume);
 
   static std::optional<int> MusicSerialId() { return s_MusicSerialId; }
+  /// The music of the world that went is not this world's to stop.
+  static void ResetForNewWorld() { s_MusicSerialId.reset(); }
 
  private:
   static inline std::optional<int> s_MusicSerialId;

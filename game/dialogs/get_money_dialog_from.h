@@ -15,6 +15,8 @@ class GetMoneyDialogFrom : public UGuiForm {
  public:
   /// Openings with a reward video available since the player last pressed the video button.
   static inline int doubleTimes = 0;
+  /// A new world counts from 0.
+  static void ResetForNewWorld() { doubleTimes = 0; }
 
   /// Money the video pays: 3 or 2 times the amount.
   static int VideoAmount(int money, bool isTriple) { return money * (isTriple ? 3 : 2); }

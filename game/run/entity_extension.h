@@ -32,6 +32,8 @@ class EntityExtension {
   static Entity* GetGameEntity(framework::EntityComponent* entityComponent, int entityId);
 
   static int SerialIdForTests() { return s_SerialId; }
+  /// A new world numbers its entities from the start again.
+  static void ResetForNewWorld() { s_SerialId = 0; }
   /// The logic class name cars are shown with.
   static constexpr const char* CarLogicName = "Quellar.Car";
 

@@ -34,6 +34,10 @@
 #include "game/shell/offline_earnings.h"
 #include "game/shell/quality_debugger_window.h"
 #include "game/shell/procedures/procedure_ready.h"
+#include "game/dialogs/get_money_dialog_from.h"
+#include "game/data/sound_extension.h"
+#include "game/run/entity_extension.h"
+#include "game/ui/ugui_form.h"
 #include "game/ui/menu_form.h"
 #include "game/ui/ui_extension.h"
 
@@ -64,6 +68,11 @@ void GameEntry::ResetForNewWorld() {
   s_WebRequest = nullptr;
   s_SDK = nullptr;
   s_Config = nullptr;
+  UGuiForm::ResetForNewWorld();
+  SoundExtension::ResetForNewWorld();
+  EntityExtension::ResetForNewWorld();
+  GetMoneyDialogFrom::ResetForNewWorld();
+  ProcedureReady::ResetForNewWorld();
 }
 
 void GameEntry::Start() {

@@ -52,7 +52,9 @@ class GameEntry : public engine::Component {
   static SDKComponent* SDK() { return s_SDK; }
   static ConfigComponent* Config() { return s_Config; }
 
-  /// Clears every property (a new world is about to start; tests boot many in one process).
+  /// Clears every property and the game's other per-world statics (the main font, the music
+  /// serial, the entity serial, the reward dialog's counter, the ready screen's first set-up): a new
+  /// world is about to start, or the last one has gone; tests boot many in one process.
   static void ResetForNewWorld();
 
   void Start() override;

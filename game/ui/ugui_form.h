@@ -95,6 +95,11 @@ class UGuiForm : public framework::UIFormLogic {
   static const framework::AssetPtr& MainFont() { return s_MainFont; }
   /// Content path of the main font for texts ("" until set).
   static const std::string& MainFontPath() { return s_MainFontPath; }
+  /// Lets go of the main font: the next world's preload sets its own.
+  static void ResetForNewWorld() {
+    s_MainFont.reset();
+    s_MainFontPath.clear();
+  }
 
   void OnInit(const std::any& userData) override;
   void OnOpen(const std::any& userData) override;

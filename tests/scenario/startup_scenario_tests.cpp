@@ -22,12 +22,16 @@
 #include "framework/resource/resource_component.h"
 #include "framework/scene/scene_component.h"
 #include "framework/setting/setting_component.h"
+#include "game/data/sound_extension.h"
+#include "game/dialogs/get_money_dialog_from.h"
 #include "game/run/entity_data.h"
+#include "game/run/entity_extension.h"
 #include "game/shell/constant.h"
 #include "game/shell/procedures/procedure_change_scene.h"
 #include "game/shell/procedures/procedure_preload.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/shell/quality_debugger_window.h"
+#include "game/ui/ugui_form.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -148,6 +152,30 @@ TEST(StartupScenario, SecondLaunchIsNotTheFirstGame) {
   ASSERT_TRUE(s.Relaunch());
   ASSERT_TRUE(ReachReady(s));
   EXPECT_FALSE(s.DataNodeBool(Constant::Setting::FirstGameNode));
+}
+
+// Nothing of a world that has gone is kept for the next one: its main font, its music, its entity
+// serials and the reward dialog's count end with it, and a second world in the same process starts
+// exactly as the first did.
+TEST(StartupScenario, ASecondWorldInTheSameProcessStartsLikeTheFirst) {
+  int serialAtReady[2] = {0, 0};
+  for (int world = 0; world < 2; ++world) {
+    SCOPED_TRACE(world);
+    Scenario s;
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(ReachReady(s));
+    ASSERT_NE(UGuiForm::MainFont(), nullptr);
+    serialAtReady[world] = EntityExtension::SerialIdForTests();
+    GetMoneyDialogFrom::doubleTimes = 7;  // as after a long session
+    s.Shutdown();
+    EXPECT_EQ(UGuiForm::MainFont(), nullptr);
+    EXPECT_TRUE(UGuiForm::MainFontPath().empty());
+    EXPECT_FALSE(SoundExtension::MusicSerialId().has_value());
+    EXPECT_EQ(EntityExtension::SerialIdForTests(), 0);
+    EXPECT_EQ(GetMoneyDialogFrom::doubleTimes, 0);
+  }
+  EXPECT_LT(serialAtReady[0], 0) << "the ready screen shows entities";
+  EXPECT_EQ(serialAtReady[1], serialAtReady[0]);
 }
 
 TEST(StartupScenario, SavedLanguageFallsBackOrSelectsItsVariant) {

@@ -47,6 +47,12 @@ class ProcedureReady : public ProcedureBase {
   void OnAnimationFrameEvnet(engine::Component* sender, const framework::GameEventArgs& e);
 
   static inline bool initUI = false;
+
+ public:
+  /// The first entry of a new world sets the ready screen's form up again.
+  static void ResetForNewWorld() { initUI = false; }
+
+ private:
   bool startMain = false;
   Quellar::MenuForm* m_MenuForm = nullptr;
   float chooseZXAngle = 0.0f;
