@@ -226,6 +226,7 @@ void AutoplayBot::Step(GameApp& app) {
   GameBase* running = main ? main->CurrentGame() : nullptr;
   UGuiForm* reward = UIExtension::GetUIForm(GameEntry::UI(), static_cast<int>(UIFormId::GetMoneyDialogFrom));
   bool rewardShown = reward && reward->GetGameObject()->ActiveInHierarchy();
+  // The one place a run ends for the bot: game over, or the reward up.
   if (running && (running->GameOver() || rewardShown) && m_Phase == Phase::Running) {
     Release();
     m_Phase = Phase::After;  // what is paid from now on is the run's reward
@@ -526,12 +527,8 @@ void AutoplayBot::OnRun(GameBase& game) {
   Car* car = game.MyCar();
   if (!car || m_Phase == Phase::Break) return;
   m_SawRun = true;
-  if (game.GameOver()) {
-    Release();
-    m_Phase = Phase::After;
-    return;
-  }
-  if (m_Phase != Phase::Running) return;
+  // Game over has already moved the bot on (Step), before it gets here.
+  if (m_Phase != Phase::Running || game.GameOver()) return;
   if (game.DialogShowed()) {
     Release();
     return;
