@@ -13,6 +13,7 @@
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 #include "game/ui/menu_form.h"
 

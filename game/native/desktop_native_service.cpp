@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "game/native/desktop_overlay_view.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 
 namespace Quellar {
 

@@ -31,6 +31,7 @@
 #include "game/native/sdk_component.h"
 #include "game/shell/change_language_debugger_window.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/offline_earnings.h"
 #include "game/shell/quality_debugger_window.h"
 #include "game/shell/procedures/procedure_ready.h"

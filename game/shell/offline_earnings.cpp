@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 
 namespace Quellar {
 

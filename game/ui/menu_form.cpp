@@ -35,6 +35,7 @@
 #include "game/native/sdk_component.h"
 #include "game/run/game_events.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/ui_extension.h"

@@ -6,6 +6,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_component.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/ui_extension.h"

@@ -3,6 +3,7 @@
 
 #include "game/dialogs/challenge_dialog_from.h"
 #include "game/dialogs/shop_dialog_from.h"
+#include "game/shell/date_time.h"
 #include "game/shell/procedures/procedure_ready.h"
 
 using namespace Quellar;

@@ -4,6 +4,7 @@
 #include "framework/datanode/data_node_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/offline_earnings.h"
 #include "game/shell/procedures/procedure_ready.h"

@@ -22,6 +22,7 @@
 #include "game/run/entity_extension.h"
 #include "game/run/game_events.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/offline_earnings.h"
 #include "game/shell/procedures/procedure_main.h"

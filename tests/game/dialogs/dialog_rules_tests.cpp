@@ -11,6 +11,7 @@
 #include "game/dialogs/shop_dialog_from.h"
 #include "game/dialogs/unlock_car_dialog_from.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 
 using namespace Quellar;

@@ -23,6 +23,7 @@
 #include "game/formula/calculator_utility.h"
 #include "game/run/game_events.h"
 #include "game/shell/constant.h"
+#include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
