@@ -391,6 +391,10 @@ void AutoplayBot::OnReady() {
   auto* menu = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm));
   engine::Rect area;
   if (!menu || !ShownRect(Widget(menu, "RectButton"), area)) return;
+  StartRun(*w, area);
+}
+
+void AutoplayBot::StartRun(engine::World& w, const engine::Rect& area) {
   m_Current = RunRecord{};
   m_Current.run = static_cast<int>(m_Runs.size()) + 1;
   m_Current.moneyBefore = Money();
@@ -402,7 +406,7 @@ void AutoplayBot::OnReady() {
   m_Current.spent = m_Break.spent;
   m_Current.other = m_Break.other;
   m_Break = RunRecord{};
-  m_RunStart = w->GetTime().time;
+  m_RunStart = w.GetTime().time;
   m_Phase = Phase::Running;
   m_SawRun = false;
   m_TapWait = 0.0f;

@@ -16,6 +16,11 @@
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 
+namespace engine {
+struct Rect;
+class World;
+}  // namespace engine
+
 namespace Quellar {
 
 class GameApp;
@@ -131,6 +136,8 @@ class AutoplayBot {
 
   void TrackMoney();
   void OnReady();
+  /// A new run's record, and the start tap on `area` (the start button's screen rectangle).
+  void StartRun(engine::World& w, const engine::Rect& area);
   void OnRun(GameBase& game);
   void CloseRun();
   bool TapDialogs();

@@ -161,6 +161,7 @@ TEST(BotProfiles, TheSeedDecidesTheSession) {
       {"new", 3, 7, false},
       {"practised", 3, 7, false},
       {"new", 5, 5, true},
+      {"perfect", 3, 3, true},  // the headless default, as ./play and the determinism check run it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.profile) + " seeds " + std::to_string(c.seedA) + ", " + std::to_string(c.seedB));
