@@ -237,8 +237,7 @@ void GameBase::SaveSettings() {
 
 void GameBase::AddMoney(int gold, int bonusSource) {
   int total = Wallet(*GameEntry::Setting()).AddMoney(gold);
-  if (bonusSource > 0)
-    if (auto* sdk = GameEntry::SDK()) sdk->Bonus(gold, bonusSource);
+  if (bonusSource > 0) GameEntry::SDK()->Bonus(gold, bonusSource);
   if (RunHud* hud = Hud()) {
     hud->UpdataMoney(total, gold, true);
     hud->PlayGoldAnimator(gold);
@@ -380,7 +379,7 @@ void GameBase::HoldCar() {
     if (auto* grounds = engine::GroundMaterialManager::Of(w))
       grounds->SetDrag("Sand", CarSkillValue() == static_cast<int>(CarSkill::NoDecelerationOnSand) ? 0.1f : 0.3f);
   }
-  if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(40000, CarName());
+  GameEntry::SDK()->OnEvent(40000, CarName());
 }
 
 void GameBase::PrepareLaunch(const ConfigComponent& config) {
@@ -395,7 +394,7 @@ void GameBase::PrepareLaunch(const ConfigComponent& config) {
     isPerfect = true;
     chooseZXAngle = 0;
     nowForce = nowForce * 1.1f;
-    if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(41000, CarName());
+    GameEntry::SDK()->OnEvent(41000, CarName());
     SetSettingInt(Keys::TaskFinishType(4), Wallet::Add(SettingInt(Keys::TaskFinishType(4), 0), 1));
     SaveSettings();
   }

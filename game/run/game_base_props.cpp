@@ -141,7 +141,7 @@ void GameBase::OnSpeedPadProp(const PropContact& c) {
 void GameBase::OnDiamondProp(const PropContact& c) {
   PlaySceneParticle("DiamondParticleSystem", c.position, false);
   int diamonds = Wallet(*GameEntry::Setting()).AddDiamonds(1);
-  if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(66000, std::string("1"));
+  GameEntry::SDK()->OnEvent(66000, std::string("1"));
   if (RunHud* hud = Hud()) {
     hud->UpdataText("Zuanshinum", diamonds);
     hud->PlayDiamondAnimator();
@@ -242,7 +242,7 @@ void GameBase::OnGameOver(engine::Component*, const framework::GameEventArgs& e)
   StartRoutine(SwitchToPresentationScreen());
   if (hud) hud->HideObject("Lupai");
   m_GameOver = true;
-  if (auto* sdk = GameEntry::SDK()) sdk->OnEvent(69000, std::to_string(d));
+  GameEntry::SDK()->OnEvent(69000, std::to_string(d));
 }
 
 engine::Routine GameBase::SwitchToPresentationScreen() {

@@ -233,13 +233,20 @@ TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
     int hitCars;
     int pads;
     bool wrecked;
+    const char* reported;  // the native call the contact makes, "" for none
   } cases[] = {
-      {3, 0, 0, 500, 0, false, 0, 0, false},      {4, 0, 0, 0, 0, false, 0, 0, false},
-      {4, 0, 5, 5000, 0, true, 0, 0, false},      {4, 4, 0, 5000, 0, true, 0, 0, false},
-      {100, 0, 0, 50, 0, true, 1, 0, false},      {101, 0, 0, 50, 0, true, 0, 0, false},
-      {100, 7, 0, 500, 0, false, 0, 0, true},     {100, 7, 5, 50, 0, true, 1, 0, false},
-      {30000, 0, 0, 0, 1, true, 0, 0, false},     {2, 0, 0, 0, 0, true, 0, 0, false},
-      {205, 0, 0, 0, 0, false, 0, 1, false},      {999, 0, 0, 0, 0, false, 0, 0, false},
+      {3, 0, 0, 500, 0, false, 0, 0, false, "bonus(500, 4)"},
+      {4, 0, 0, 0, 0, false, 0, 0, false, ""},
+      {4, 0, 5, 5000, 0, true, 0, 0, false, "bonus(5000, 5)"},
+      {4, 4, 0, 5000, 0, true, 0, 0, false, "bonus(5000, 5)"},
+      {100, 0, 0, 50, 0, true, 1, 0, false, ""},
+      {101, 0, 0, 50, 0, true, 0, 0, false, ""},
+      {100, 7, 0, 500, 0, false, 0, 0, true, ""},
+      {100, 7, 5, 50, 0, true, 1, 0, false, ""},
+      {30000, 0, 0, 0, 1, true, 0, 0, false, "onEvent(66000, \"1\")"},
+      {2, 0, 0, 0, 0, true, 0, 0, false, ""},
+      {205, 0, 0, 0, 0, false, 0, 1, false, ""},
+      {999, 0, 0, 0, 0, false, 0, 0, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type * 10 + c.skill);
@@ -252,7 +259,11 @@ TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
     GameBaseTestAccess::SetInvincibleTime(game, c.invincible);
     GameBaseTestAccess::SetGameTime(game, 10);
     Quellar::Prop* p = MakeProp(c.type, Vector3(2, 1, 320));
+    native->ClearCalls();
     Touch(p);
+    std::vector<std::string> expectedCalls;
+    if (*c.reported) expectedCalls.emplace_back(c.reported);
+    EXPECT_EQ(native->Texts(), expectedCalls);
     EXPECT_EQ(Money() - 1000, c.money);
     EXPECT_EQ(setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
     EXPECT_EQ(p->GetTransform().Position().x == -1000.0f, c.movedAway);

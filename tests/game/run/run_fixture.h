@@ -13,6 +13,8 @@
 #include "framework/setting/setting_component.h"
 #include "game/data/config_component.h"
 #include "game/data/data_rows.h"
+#include "game/native/scripted_native_service.h"
+#include "game/native/sdk_component.h"
 #include "game/run/game_base.h"
 #include "game/run/run_hud.h"
 
@@ -68,15 +70,20 @@ class RunFixture : public CarFixture {
     config = services->AddComponent<Quellar::ConfigComponent>();
     config->LoadFromFile("Assets/GameMain/Configs/Config.json");
     base = services->AddComponent<framework::BaseComponent>();
+    Quellar::SDKComponent::SetDefaultBridge(native);
+    sdk = services->AddComponent<Quellar::SDKComponent>();
     Quellar::GameEntryTestAccess::SetSetting(setting);
     Quellar::GameEntryTestAccess::SetConfig(config);
     Quellar::GameEntryTestAccess::SetBase(base);
+    Quellar::GameEntryTestAccess::SetSDK(sdk);
     game.Ground().EnsureSize(config->LoopMapSize());
     Quellar::GameBaseTestAccess::SetHud(game, &hud);
   }
   ~RunFixture() override {
     game.Shutdown();
     framework::ServiceRegistry::Instance().Clear();
+    Quellar::GameEntry::ResetForNewWorld();
+    Quellar::SDKComponent::SetDefaultBridge(nullptr);
   }
 
   /// A Car row with this skill (the rest as the first car).
@@ -114,6 +121,9 @@ class RunFixture : public CarFixture {
   framework::SettingComponent* setting = nullptr;
   Quellar::ConfigComponent* config = nullptr;
   framework::BaseComponent* base = nullptr;
+  /// Analytics and bonuses the run reports, as the native side receives them.
+  std::shared_ptr<Quellar::ScriptedNativeService> native = std::make_shared<Quellar::ScriptedNativeService>();
+  Quellar::SDKComponent* sdk = nullptr;
   RecordingHud hud;
   Quellar::SurvivalGame game;
 };
