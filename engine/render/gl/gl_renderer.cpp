@@ -249,7 +249,8 @@ void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
 
   BindFramebuffer(GL_FRAMEBUFFER, 0);
   Viewport(0, 0, w, h);
-  m_Stats.uiElements = m_Ui->Draw(world, w, h, m_Stats.drawCalls);
+  m_Stats.uiElements = m_Ui->Draw(world, w, h, m_Stats.drawCalls, m_Stats.textDrawCalls);
+  m_Stats.textBytes = m_Ui->TextBytes();
 
   // Full-screen fades lie over the game area, above every canvas.
   if (TweenSystem* tweens = TweenSystem::Of(world)) {

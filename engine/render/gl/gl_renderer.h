@@ -25,6 +25,8 @@ class GlRenderer {
     int particles = 0;
     int uiElements = 0;
     int cameras = 0;
+    int textDrawCalls = 0;  ///< of drawCalls, those that drew text
+    size_t textBytes = 0;   ///< GPU memory held by text pictures
   };
 
   GlRenderer();

@@ -209,7 +209,7 @@ uniform int uAlphaOnly;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(uMainTex, vUV);
-  if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.a);
+  if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);  // coverage-only textures (the glyph atlas)
   fragColor = t * vColor;
 }
 )";

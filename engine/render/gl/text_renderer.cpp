@@ -16,8 +16,8 @@ namespace engine {
 using namespace gl;
 
 TextRenderer::~TextRenderer() {
-  if (gl::Loaded())
-    for (auto& [k, g] : m_Glyphs) DeleteTextures(1, &g.texture);
+  if (gl::Loaded() && !m_PageTextures.empty())
+    DeleteTextures(static_cast<GLsizei>(m_PageTextures.size()), m_PageTextures.data());
   // A font that failed to open stands in the table as the default font: close each font once.
   std::set<TTF_Font*> open;
   for (auto& [k, f] : m_Fonts)
@@ -146,41 +146,6 @@ std::vector<TextRenderer::Line> TextRenderer::Wrap(std::vector<Word>& words, flo
   return lines;
 }
 
-const TextRenderer::Glyphs* TextRenderer::Texture(const Word& w, int64_t frame) {
-  if (w.text.empty() || !w.font) return nullptr;
-  std::string key = std::to_string(reinterpret_cast<uintptr_t>(w.font)) + "|" + w.text;
-  auto it = m_Glyphs.find(key);
-  if (it != m_Glyphs.end()) {
-    it->second.lastUsed = frame;
-    return &it->second;
-  }
-  SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s = TTF_RenderUTF8_Blended(w.font, w.text.c_str(), white);
-  if (!s) return nullptr;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(s);
-  if (!rgba) return nullptr;
-  Glyphs g;
-  g.width = rgba->w;
-  g.height = rgba->h;
-  g.lastUsed = frame;
-  GenTextures(1, &g.texture);
-  BindTexture(GL_TEXTURE_2D, g.texture);
-  PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  // Rows arrive top first; the painter flips v.
-  std::vector<uint8_t> packed(static_cast<size_t>(g.width) * static_cast<size_t>(g.height) * 4);
-  for (int y = 0; y < g.height; ++y)
-    std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch),
-                static_cast<size_t>(g.width) * 4, packed.data() + static_cast<size_t>(y) * static_cast<size_t>(g.width) * 4);
-  SDL_FreeSurface(rgba);
-  TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, packed.data());
-  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return &(m_Glyphs[key] = g);
-}
-
 Vector2 TextRenderer::Measure(const Text& text, float width) {
   auto words = Words(text, text.FontSize(), 1.0f);
   auto lines = Wrap(words, width, width > 0 && text.HorizontalOverflow() == HorizontalWrapMode::Wrap);
@@ -193,7 +158,7 @@ Vector2 TextRenderer::Measure(const Text& text, float width) {
 }
 
 void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const Vector4& color,
-                          std::vector<TextPiece>& out, int64_t frame) {
+                          std::vector<TextPiece>& out, int64_t) {
   bool wrap = text.HorizontalOverflow() == HorizontalWrapMode::Wrap;
   int size = text.FontSize();
   std::vector<Word> words;
@@ -253,13 +218,24 @@ void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const V
       const Word& w = words[wi];
       if (!first && w.spaceBefore) x += w.space;
       first = false;
-      if (const Glyphs* g = Texture(w, frame)) {
-        TextPiece p;
-        float gw = static_cast<float>(g->width) / ppu, gh = static_cast<float>(g->height) / ppu;
-        p.rect = {x, baseY + (line.height - gh), gw, gh};
-        p.color = w.colored ? Vector4(Vector3(w.color), w.color.a * color.a) : color;
-        p.texture = g->texture;
-        out.push_back(p);
+      if (!w.text.empty() && w.font) {
+        // The top of the font's line box, where each glyph's bitmap is measured from.
+        const float boxTop = baseY + line.height;
+        const float pageSize = static_cast<float>(GlyphAtlas::kPageSize);
+        const Vector4 c = w.colored ? Vector4(Vector3(w.color), w.color.a * color.a) : color;
+        for (const PlacedGlyph& pg : Placed(w)) {
+          const GlyphAtlas::Glyph& g = *pg.glyph;
+          if (g.page < 0) continue;
+          TextPiece p;
+          const float gw = static_cast<float>(g.w) / ppu, gh = static_cast<float>(g.h) / ppu;
+          p.rect = {x + static_cast<float>(pg.pen + g.left) / ppu, boxTop - static_cast<float>(g.top) / ppu - gh, gw, gh};
+          p.color = c;
+          p.page = g.page;
+          // Page rows are stored top first: the rectangle's bottom samples the glyph's last row.
+          p.uv0 = {static_cast<float>(g.x) / pageSize, static_cast<float>(g.y + g.h) / pageSize};
+          p.uv1 = {static_cast<float>(g.x + g.w) / pageSize, static_cast<float>(g.y) / pageSize};
+          out.push_back(p);
+        }
       }
       x += w.width;
     }
@@ -267,15 +243,177 @@ void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const V
   }
 }
 
-void TextRenderer::Sweep(int64_t frame) {
-  for (auto it = m_Glyphs.begin(); it != m_Glyphs.end();) {
-    if (frame - it->second.lastUsed > 300) {
-      DeleteTextures(1, &it->second.texture);
-      it = m_Glyphs.erase(it);
-    } else {
-      ++it;
+void TextRenderer::Sweep(int64_t) {
+  if (static_cast<int>(m_Atlas.Pages().size()) > GlyphAtlas::kMaxPages) {
+    Log::Info("The glyph atlas grew to {0} pages; it starts afresh.", m_Atlas.Pages().size());
+    m_Atlas.Clear();
+    m_Placed.clear();
+    if (gl::Loaded() && m_PageTextures.size() > m_Atlas.Pages().size()) {
+      DeleteTextures(static_cast<GLsizei>(m_PageTextures.size() - m_Atlas.Pages().size()),
+                     m_PageTextures.data() + m_Atlas.Pages().size());
+      m_PageTextures.resize(m_Atlas.Pages().size());
     }
   }
+}
+
+const std::vector<PlacedGlyph>& TextRenderer::Placed(const Word& w) {
+  std::string key = std::to_string(reinterpret_cast<uintptr_t>(w.font)) + "|" + w.text;
+  auto it = m_Placed.find(key);
+  if (it != m_Placed.end()) return it->second;
+  // Numbers that count up make new words every frame: start afresh now and then.
+  if (m_Placed.size() > 4096) m_Placed.clear();
+  return m_Placed[key] = PlaceWord(m_Atlas, w.font, w.text);
+}
+
+GLuint TextRenderer::PageTexture(int page) {
+  auto& pages = m_Atlas.Pages();
+  if (page < 0 || static_cast<size_t>(page) >= pages.size()) return 0;
+  while (m_PageTextures.size() < pages.size()) {
+    GLuint id = 0;
+    GenTextures(1, &id);
+    BindTexture(GL_TEXTURE_2D, id);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_PageTextures.push_back(id);
+    pages[m_PageTextures.size() - 1].dirty = true;
+  }
+  GlyphAtlas::Page& p = pages[static_cast<size_t>(page)];
+  GLuint id = m_PageTextures[static_cast<size_t>(page)];
+  if (p.dirty) {
+    BindTexture(GL_TEXTURE_2D, id);
+    PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    TexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+               p.pixels.data());
+    PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    p.dirty = false;
+  }
+  return id;
+}
+
+// ------------------------------------------------------------------ glyph atlas
+
+void GlyphAtlas::Clear() {
+  m_Glyphs.clear();
+  // Pages stay allocated for reuse (their textures too), emptied.
+  for (Page& p : m_Pages) {
+    std::fill(p.pixels.begin(), p.pixels.end(), uint8_t{0});
+    p.dirty = true;
+    p.shelfX = p.shelfY = 1;
+    p.shelfHeight = 0;
+  }
+  m_Pages.resize(std::min<size_t>(m_Pages.size(), 1));
+}
+
+bool GlyphAtlas::Place(int w, int h, Glyph& g) {
+  // Shelves left to right, top to bottom, a pixel of empty space around each glyph (filtering).
+  if (w + 2 > kPageSize || h + 2 > kPageSize) return false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (m_Pages.empty() || attempt == 1) {
+      Page p;
+      p.pixels.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);
+      m_Pages.push_back(std::move(p));
+    }
+    Page& p = m_Pages.back();
+    if (p.shelfX + w + 1 > kPageSize) {
+      p.shelfY += p.shelfHeight + 1;
+      p.shelfX = 1;
+      p.shelfHeight = 0;
+    }
+    if (p.shelfY + h + 1 > kPageSize) continue;
+    g.page = static_cast<int>(m_Pages.size() - 1);
+    g.x = p.shelfX;
+    g.y = p.shelfY;
+    p.shelfX += w + 1;
+    p.shelfHeight = std::max(p.shelfHeight, h);
+    p.dirty = true;
+    return true;
+  }
+  return false;
+}
+
+const GlyphAtlas::Glyph* GlyphAtlas::Get(TTF_Font* font, uint32_t ch) {
+  auto key = std::make_pair(font, ch);
+  auto it = m_Glyphs.find(key);
+  if (it != m_Glyphs.end()) return &it->second;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(font, ch, &minx, &maxx, &miny, &maxy, &advance) != 0) return nullptr;
+  Glyph g;
+  g.advance = advance;
+  g.right = maxx;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(font, ch, white);
+  SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (rgba) {
+    // The picture holds the glyph as a one-letter word: its pen starts right of any overhang.
+    const int origin = std::max(0, -minx);
+    auto alpha = [&](int x, int y) {
+      return static_cast<const uint8_t*>(rgba->pixels)[static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch) +
+                                                       static_cast<size_t>(x) * 4 + 3];
+    };
+    int x0 = rgba->w, y0 = rgba->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < rgba->h; ++y)
+      for (int x = 0; x < rgba->w; ++x)
+        if (alpha(x, y)) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+          y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    if (x1 >= x0 && y1 >= y0 && Place(x1 - x0 + 1, y1 - y0 + 1, g)) {
+      g.w = x1 - x0 + 1;
+      g.h = y1 - y0 + 1;
+      g.left = x0 - origin;
+      g.top = y0;
+      Page& p = m_Pages[static_cast<size_t>(g.page)];
+      for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x)
+          p.pixels[static_cast<size_t>(g.y + y) * kPageSize + static_cast<size_t>(g.x + x)] = alpha(x0 + x, y0 + y);
+    } else {
+      g.page = -1;
+    }
+    SDL_FreeSurface(rgba);
+  }
+  return &(m_Glyphs[key] = g);
+}
+
+namespace {
+
+/// The next code point of UTF-8 `s` from `i` (advanced); U+FFFD for a broken sequence.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  uint8_t b = byte(i++);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  uint32_t cp = b & (0x3Fu >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (byte(i++) & 0x3Fu);
+  }
+  return cp;
+}
+
+}  // namespace
+
+std::vector<PlacedGlyph> PlaceWord(GlyphAtlas& atlas, TTF_Font* font, const std::string& word) {
+  // Pen positions as the font's own shaping puts them (kerning pairs included): the width of
+  // the word up to and with a glyph ends where that glyph ends, its advance or its ink, whichever
+  // is farther. Positions are in the picture the whole word would be drawn into.
+  std::vector<PlacedGlyph> out;
+  for (size_t i = 0; i < word.size();) {
+    uint32_t ch = NextCodePoint(word, i);
+    const GlyphAtlas::Glyph* g = atlas.Get(font, ch);
+    if (!g) continue;
+    int width = 0, height = 0;
+    if (TTF_SizeUTF8(font, word.substr(0, i).c_str(), &width, &height) != 0) continue;
+    out.push_back({g, width - std::max(g->advance, g->right)});
+  }
+  return out;
+}
+
+size_t TextRenderer::Bytes() const {
+  return m_PageTextures.size() * static_cast<size_t>(GlyphAtlas::kPageSize) * GlyphAtlas::kPageSize;
 }
 
 }  // namespace engine

@@ -1,11 +1,16 @@
 #pragma once
-// Text through SDL2_ttf: fonts by path and pixel size, one texture per word, and the layout of a
-// Text widget (rich-text runs, wrapping, alignment, truncation, best fit) in canvas units.
+// Text through SDL2_ttf: fonts by path and pixel size, glyphs rasterised once into a shared atlas,
+// and the layout of a Text widget (rich-text runs, wrapping, alignment, truncation, best fit) in
+// canvas units. Every glyph of every text samples the atlas, so the painter draws runs of texts
+// in one call.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -21,8 +26,55 @@ class Text;
 struct TextPiece {
   Rect rect;               ///< in the text's own space (canvas units)
   Vector4 color{1.0f};
-  GLuint texture = 0;
+  int page = 0;            ///< atlas page
+  Vector2 uv0{0.0f}, uv1{0.0f};  ///< atlas coordinates of rect's min and max corners
 };
+
+/// Glyph coverage (one byte a pixel) packed into square pages on the CPU; the GL side uploads a
+/// page when it changed. No GL calls here.
+class GlyphAtlas {
+ public:
+  static constexpr int kPageSize = 1024;
+  static constexpr int kMaxPages = 4;  ///< beyond this the atlas starts afresh at the next sweep
+
+  struct Glyph {
+    int page = -1;         ///< -1: nothing to draw (a space)
+    int x = 0, y = 0, w = 0, h = 0;  ///< in the page, rows top first
+    int left = 0;          ///< bitmap's left edge from the pen, pixels
+    int top = 0;           ///< bitmap's top edge below the top of the font's line box, pixels
+    int advance = 0;
+    int right = 0;         ///< the ink's right edge from the pen, pixels
+  };
+  struct Page {
+    std::vector<uint8_t> pixels;
+    bool dirty = true;
+    int shelfX = 1, shelfY = 1, shelfHeight = 0;
+  };
+
+  /// The glyph of `ch` in `font`, rasterised on first use; nullptr when the font can not draw it.
+  const Glyph* Get(TTF_Font* font, uint32_t ch);
+  std::vector<Page>& Pages() { return m_Pages; }
+  const std::vector<Page>& Pages() const { return m_Pages; }
+  void Clear();
+
+ private:
+  struct KeyHash {
+    size_t operator()(const std::pair<TTF_Font*, uint32_t>& k) const {
+      return std::hash<const void*>()(k.first) * 31u + k.second;
+    }
+  };
+  bool Place(int w, int h, Glyph& g);
+  std::unordered_map<std::pair<TTF_Font*, uint32_t>, Glyph, KeyHash> m_Glyphs;
+  std::vector<Page> m_Pages;
+};
+
+/// Where each glyph of `word` goes: pen positions in pixels from the left of the picture SDL_ttf
+/// would draw the whole word into.
+struct PlacedGlyph {
+  const GlyphAtlas::Glyph* glyph = nullptr;
+  int pen = 0;
+};
+std::vector<PlacedGlyph> PlaceWord(GlyphAtlas& atlas, TTF_Font* font, const std::string& word);
 
 class TextRenderer {
  public:
@@ -37,8 +89,12 @@ class TextRenderer {
               std::vector<TextPiece>& out, int64_t frame);
   /// Size of the laid out text in canvas units at scale 1, wrapped at `width` (<= 0: no wrapping).
   Vector2 Measure(const Text& text, float width);
-  /// Drops word textures unused for a while.
+  /// Starts the atlas afresh when it grew past its limit.
   void Sweep(int64_t frame);
+  /// GPU memory held by text pictures.
+  size_t Bytes() const;
+  /// The texture of an atlas page, uploaded first when glyphs were added to it.
+  GLuint PageTexture(int page);
 
  private:
   struct Word {
@@ -56,20 +112,18 @@ class TextRenderer {
     std::vector<size_t> words;
     float width = 0, height = 0;
   };
-  struct Glyphs {
-    GLuint texture = 0;
-    int width = 0, height = 0;
-    int64_t lastUsed = 0;
-  };
 
   TTF_Font* Font(const std::string& path, int pixelSize, int style);
   std::vector<Word> Words(const Text& text, int baseSize, float pixelsPerUnit);
   std::vector<Line> Wrap(std::vector<Word>& words, float width, bool wrap);
-  const Glyphs* Texture(const Word& w, int64_t frame);
+  /// The glyphs of a word where they go, kept for the next frames.
+  const std::vector<PlacedGlyph>& Placed(const Word& w);
 
   std::string m_DefaultFont;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> m_Fonts;
-  std::unordered_map<std::string, Glyphs> m_Glyphs;
+  GlyphAtlas m_Atlas;
+  std::unordered_map<std::string, std::vector<PlacedGlyph>> m_Placed;
+  std::vector<GLuint> m_PageTextures;
   std::map<std::string, bool> m_BadFonts;
   bool m_TtfStarted = false;
 };

@@ -96,29 +96,53 @@ bool UiPainter::Init(const std::string& defaultFont, std::string* error) {
   return true;
 }
 
-void UiPainter::Flush(const Matrix4& toClip, GLuint texture, Material* material, int& drawCalls) {
+void UiPainter::Begin(const Batch& batch, int& drawCalls) {
+  if (!m_Verts.empty() && !(batch == m_Batch)) Flush(drawCalls);
+  m_Batch = batch;
+}
+
+void UiPainter::ToCanvas(size_t first, const Matrix4& toCanvas) {
+  if (toCanvas == Matrix4(1.0f)) return;
+  for (size_t i = first; i < m_Verts.size(); ++i) {
+    Vector4 p = toCanvas * Vector4(m_Verts[i].position, 1.0f);
+    m_Verts[i].position = Vector3(p);
+  }
+}
+
+void UiPainter::Flush(int& drawCalls, Material* material) {
   if (m_Verts.empty()) return;
+  const Batch& b = m_Batch;
+  if (b.scissor) {
+    Enable(GL_SCISSOR_TEST);
+    Scissor(b.sx, b.sy, b.sw, b.sh);
+  } else {
+    Disable(GL_SCISSOR_TEST);
+  }
   bool flow = material && material->GetShader() && material->GetShader()->Name() == "UI/FlowLight";
   GlProgram& p = flow ? m_S.flowLight : m_S.ui;
+  GLuint texture = b.textPage >= 0 ? m_Text.PageTexture(b.textPage) : b.texture;
   p.Use();
-  p.Set("uCanvasToClip", toClip);
+  p.Set("uCanvasToClip", b.toClip);
   p.Set("uMainTex", 0);
-  if (!flow) p.Set("uAlphaOnly", 0);
+  if (!flow) p.Set("uAlphaOnly", b.textPage >= 0 ? 1 : 0);
   if (material) GlState::ApplyMaterialValues(p, *material);
   ActiveTexture(GL_TEXTURE0);
   BindTexture(GL_TEXTURE_2D, texture ? texture : m_S.whiteTexture);
   m_S.stream.DrawTriangles(m_Verts);
   m_Verts.clear();
   ++drawCalls;
+  if (b.textPage >= 0 && m_TextDrawCalls) ++*m_TextDrawCalls;
 }
 
-int UiPainter::Draw(World& world, int w, int h, int& drawCalls) {
+int UiPainter::Draw(World& world, int w, int h, int& drawCalls, int& textDrawCalls) {
   std::vector<UIElement> elements = CollectUI(world);
   Disable(GL_DEPTH_TEST);
   Disable(GL_CULL_FACE);
   DepthMask(GL_FALSE);
   Enable(GL_BLEND);
   BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  m_TextDrawCalls = &textDrawCalls;
+  m_Verts.clear();
   int drawn = 0;
   for (const UIElement& e : elements) {
     if (!e.graphic || e.graphic->IsDestroyed()) continue;
@@ -130,35 +154,36 @@ int UiPainter::Draw(World& world, int w, int h, int& drawCalls) {
     // Canvas units -> window pixels -> clip space of the whole drawable.
     const CanvasMapping& m = e.mapping;
     float s = m.Scale();
-    Matrix4 canvasToClip(1.0f);
-    canvasToClip[0][0] = 2.0f * s / static_cast<float>(w);
-    canvasToClip[1][1] = 2.0f * s / static_cast<float>(h);
-    canvasToClip[3][0] = 2.0f * m.gameArea.x / static_cast<float>(w) - 1.0f;
-    canvasToClip[3][1] = 1.0f - 2.0f * (m.gameArea.y + m.gameArea.height) / static_cast<float>(h);
-    Matrix4 toClip = canvasToClip * e.toCanvas;
+    Batch batch;
+    batch.toClip[0][0] = 2.0f * s / static_cast<float>(w);
+    batch.toClip[1][1] = 2.0f * s / static_cast<float>(h);
+    batch.toClip[3][0] = 2.0f * m.gameArea.x / static_cast<float>(w) - 1.0f;
+    batch.toClip[3][1] = 1.0f - 2.0f * (m.gameArea.y + m.gameArea.height) / static_cast<float>(h);
     if (e.clip) {
       Vector2 a = m.CanvasToScreen(e.clip->Min()), b = m.CanvasToScreen(e.clip->Max());
       float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-      Enable(GL_SCISSOR_TEST);
-      Scissor(static_cast<GLint>(std::floor(x0)), static_cast<GLint>(std::floor(static_cast<float>(h) - y1)),
-              static_cast<GLsizei>(std::ceil(x1 - x0)), static_cast<GLsizei>(std::ceil(y1 - y0)));
-    } else {
-      Disable(GL_SCISSOR_TEST);
+      batch.scissor = true;
+      batch.sx = static_cast<int>(std::floor(x0));
+      batch.sy = static_cast<int>(std::floor(static_cast<float>(h) - y1));
+      batch.sw = static_cast<int>(std::ceil(x1 - x0));
+      batch.sh = static_cast<int>(std::ceil(y1 - y0));
     }
     if (auto* image = dynamic_cast<const Image*>(e.graphic)) {
-      DrawImage(e, *image, toClip, drawCalls);
+      DrawImage(e, *image, batch, drawCalls);
       ++drawn;
     } else if (auto* text = dynamic_cast<const Text*>(e.graphic)) {
-      DrawText(e, *text, toClip, drawCalls);
+      DrawText(e, *text, batch, drawCalls);
       ++drawn;
     }
   }
+  Flush(drawCalls);
+  m_TextDrawCalls = nullptr;
   Disable(GL_SCISSOR_TEST);
   if (m_S.frame % 120 == 0) m_Text.Sweep(m_S.frame);
   return drawn;
 }
 
-void UiPainter::DrawImage(const UIElement& e, const Image& image, const Matrix4& toClip, int& drawCalls) {
+void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch, int& drawCalls) {
   Vector4 color = image.DrawColor();
   color.a *= e.groupAlpha;
   if (color.a <= 0.0f) return;
@@ -166,6 +191,9 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, const Matrix4&
   std::shared_ptr<Texture> tex;
   if (!image.ActiveSprite().empty()) tex = Texture::Get(image.ActiveSprite());
   GLuint id = tex ? m_S.cache.Get(*tex, m_S.frame) : m_S.whiteTexture;
+  batch.texture = id;
+  Begin(batch, drawCalls);
+  const size_t first = m_Verts.size();
   float tw = tex ? static_cast<float>(tex->Width()) : 1.0f, th = tex ? static_cast<float>(tex->Height()) : 1.0f;
   Vector2 p0 = r.Min(), p1 = r.Max();
 
@@ -228,10 +256,12 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, const Matrix4&
       break;
     }
   }
-  Flush(toClip, id, e.object ? GraphicMaterial::Of(*e.object) : nullptr, drawCalls);
+  ToCanvas(first, e.toCanvas);
+  // A widget with its own material (values of its own) is drawn alone.
+  if (Material* material = e.object ? GraphicMaterial::Of(*e.object) : nullptr) Flush(drawCalls, material);
 }
 
-void UiPainter::DrawText(const UIElement& e, const Text& text, const Matrix4& toClip, int& drawCalls) {
+void UiPainter::DrawText(const UIElement& e, const Text& text, Batch batch, int& drawCalls) {
   Vector4 color = text.DrawColor();
   color.a *= e.groupAlpha;
   if (color.a <= 0.0f || text.GetText().empty()) return;
@@ -240,9 +270,11 @@ void UiPainter::DrawText(const UIElement& e, const Text& text, const Matrix4& to
   m_Pieces.clear();
   m_Text.Layout(text, e.localRect, ppu, color, m_Pieces, m_S.frame);
   for (const TextPiece& p : m_Pieces) {
-    // Glyph rows are stored top first: flip v.
-    PushQuad(m_Verts, p.rect.Min(), p.rect.Max(), {0, 1}, {1, 0}, p.color);
-    Flush(toClip, p.texture, nullptr, drawCalls);
+    batch.textPage = p.page;
+    Begin(batch, drawCalls);
+    const size_t first = m_Verts.size();
+    PushQuad(m_Verts, p.rect.Min(), p.rect.Max(), p.uv0, p.uv1, p.color);
+    ToCanvas(first, e.toCanvas);
   }
 }
 
@@ -259,9 +291,13 @@ void UiPainter::DrawScreenQuad(const Rect& r, const Vector4& color, const std::s
   toClip[3][1] = 1.0f;
   GLuint id = m_S.whiteTexture;
   if (!texture.empty()) id = m_S.cache.Get(*Texture::Get(texture), m_S.frame);
+  m_Verts.clear();
+  m_Batch = Batch();
+  m_Batch.toClip = toClip;
+  m_Batch.texture = id;
   PushQuad(m_Verts, r.Min(), r.Max(), {0, 1}, {1, 0}, color);
   int calls = 0;
-  Flush(toClip, id, nullptr, calls);
+  Flush(calls);
 }
 
 }  // namespace engine
