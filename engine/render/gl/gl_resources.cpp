@@ -147,17 +147,21 @@ const GpuMesh* GpuCache::Get(const Mesh& mesh, int64_t frame) {
   return &g;
 }
 
-GLuint GpuCache::Get(const Texture& t, int64_t frame) {
+GLuint GpuCache::Get(const Texture& t, int64_t frame, bool mipmaps) {
   GpuTexture& g = m_Textures[t.Id()];
   g.lastUsed = frame;
-  if (g.id && g.version == t.Version()) return g.id;
+  if (g.id && g.version == t.Version() && (g.mipmaps || !mipmaps)) return g.id;
   if (!g.id) GenTextures(1, &g.id);
   BindTexture(GL_TEXTURE_2D, g.id);
   PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
   bool point = t.Filter() == FilterMode::Point;
-  GenerateMipmap(GL_TEXTURE_2D);
-  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : (t.Filter() == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST));
+  if (mipmaps) GenerateMipmap(GL_TEXTURE_2D);
+  g.mipmaps = mipmaps;
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                point      ? GL_NEAREST
+                : !mipmaps ? GL_LINEAR
+                : (t.Filter() == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST));
   TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
   GLint wrap = t.Wrap() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

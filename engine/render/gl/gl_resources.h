@@ -58,6 +58,7 @@ struct GpuMesh {
 struct GpuTexture {
   GLuint id = 0;
   uint32_t version = 0;
+  bool mipmaps = false;
   int64_t lastUsed = 0;
 };
 
@@ -70,7 +71,9 @@ class GpuCache {
   GpuCache& operator=(const GpuCache&) = delete;
   ~GpuCache();
   const GpuMesh* Get(const Mesh& mesh, int64_t frame);
-  GLuint Get(const Texture& texture, int64_t frame);
+  /// `mipmaps` false for pictures drawn near their own size (UI sprites): building the chain costs
+  /// milliseconds a texture at the first use. A texture later wanted with mipmaps gets them then.
+  GLuint Get(const Texture& texture, int64_t frame, bool mipmaps = true);
   /// Frees entries not used in the last `frames` frames.
   void Sweep(int64_t frame, int64_t frames);
   size_t MeshCount() const { return m_Meshes.size(); }

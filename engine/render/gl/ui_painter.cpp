@@ -190,7 +190,7 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch, i
   const Rect& r = e.localRect;
   std::shared_ptr<Texture> tex;
   if (!image.ActiveSprite().empty()) tex = Texture::Get(image.ActiveSprite());
-  GLuint id = tex ? m_S.cache.Get(*tex, m_S.frame) : m_S.whiteTexture;
+  GLuint id = tex ? m_S.cache.Get(*tex, m_S.frame, false) : m_S.whiteTexture;
   batch.texture = id;
   Begin(batch, drawCalls);
   const size_t first = m_Verts.size();
