@@ -39,14 +39,17 @@ int GlState::AcquireTarget(int width, int height, bool withDepth) {
     if (!targetInUse[i] && targets[i].width == width && targets[i].height == height &&
         (targets[i].depth != 0) == withDepth) {
       targetInUse[i] = true;
+      targetLastUsed[i] = frame;
       return static_cast<int>(i);
     }
-  // Drop free targets of other sizes (the window was resized) before making a new one.
+  // Drop free targets nobody asked for in a while (the window was resized, an effect went off)
+  // before making a new one; targets of several sizes live side by side while in use.
   for (size_t i = 0; i < targets.size();) {
-    if (!targetInUse[i] && (targets[i].width != width || targets[i].height != height)) {
+    if (!targetInUse[i] && frame - targetLastUsed[i] > 60) {
       DestroyTarget(targets[i]);
       targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));
       targetInUse.erase(targetInUse.begin() + static_cast<std::ptrdiff_t>(i));
+      targetLastUsed.erase(targetLastUsed.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
     }
@@ -55,6 +58,7 @@ int GlState::AcquireTarget(int width, int height, bool withDepth) {
   if (!CreateTarget(t, width, height, withDepth)) return -1;
   targets.push_back(t);
   targetInUse.push_back(true);
+  targetLastUsed.push_back(frame);
   return static_cast<int>(targets.size() - 1);
 }
 
@@ -108,22 +112,25 @@ class GlEffectContext final : public ImageEffectContext {
       int scratch = m_S.AcquireTarget(src->width, src->height, false);
       if (scratch < 0) return;
       src = Target(*source);  // the pool may have grown
-      Draw(src->color, m_S.targets[static_cast<size_t>(scratch)].fbo, 0, 0, src->width, src->height, material);
+      Draw(*src, m_S.targets[static_cast<size_t>(scratch)].fbo, 0, 0, src->width, src->height, material);
+      src = Target(*source);
       std::swap(m_S.targets[static_cast<size_t>(scratch)].fbo, src->fbo);
       std::swap(m_S.targets[static_cast<size_t>(scratch)].color, src->color);
       std::swap(m_S.targets[static_cast<size_t>(scratch)].depth, src->depth);
       return;
     }
     if (!destination) {
-      Draw(src->color, 0, m_X, m_Y, m_W, m_H, material);
+      Draw(*src, 0, m_X, m_Y, m_W, m_H, material);
       m_FinalDrawn = true;
       return;
     }
     GlTarget* dst = Target(*destination);
-    if (dst) Draw(src->color, dst->fbo, 0, 0, dst->width, dst->height, material);
+    if (dst) Draw(*src, dst->fbo, 0, 0, dst->width, dst->height, material);
   }
 
   bool FinalDrawn() const { return m_FinalDrawn; }
+  /// The scissor box the passes run under (the game area).
+  void SetArea(int x, int y, int w, int h) { m_Area[0] = x, m_Area[1] = y, m_Area[2] = w, m_Area[3] = h; }
 
  private:
   GlTarget* Target(const RenderTexture& rt) {
@@ -131,9 +138,9 @@ class GlEffectContext final : public ImageEffectContext {
     return rt.id > 0 && i < m_S.targets.size() ? &m_S.targets[i] : nullptr;
   }
 
-  void Draw(GLuint texture, GLuint fbo, int x, int y, int w, int h, Material* material) {
-    BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    Viewport(x, y, w, h);
+  void Draw(const GlTarget& source, GLuint fbo, int x, int y, int w, int h, Material* material) {
+    const GLuint texture = source.color;
+    const int sourceW = source.width, sourceH = source.height;  // `source` may move when the pool grows
     Disable(GL_DEPTH_TEST);
     Disable(GL_CULL_FACE);
     GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
@@ -143,18 +150,61 @@ class GlEffectContext final : public ImageEffectContext {
       radial = false;
       material = nullptr;
     }
+    if (radial) {
+      // The blur is smooth: it is drawn at half size with two thirds of the taps, then mixed
+      // into the sharp picture at full size (the centre stays sharp, as before).
+      int small = m_S.AcquireTarget(std::max(1, sourceW / 2), std::max(1, sourceH / 2), false);
+      if (small >= 0) {
+        const GlTarget& blur = m_S.targets[static_cast<size_t>(small)];
+        BindFramebuffer(GL_FRAMEBUFFER, blur.fbo);
+        Viewport(0, 0, blur.width, blur.height);
+        Disable(GL_SCISSOR_TEST);
+        m_S.radialBlur.Use();
+        ActiveTexture(GL_TEXTURE0);
+        BindTexture(GL_TEXTURE_2D, texture);
+        m_S.radialBlur.Set("uMainTex", 0);
+        m_S.radialBlur.Set("uSamples", std::max(3, (blurSamples * 2 + 2) / 3));
+        m_S.radialBlur.Set("uBlurOnly", 1);
+        GlState::ApplyMaterialValues(m_S.radialBlur, *material);
+        m_S.DrawFullScreen();
+        BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        Viewport(x, y, w, h);
+        Enable(GL_SCISSOR_TEST);  // back to the game area, as every other pass
+        Scissor(m_Area[0], m_Area[1], m_Area[2], m_Area[3]);
+        GlProgram& c = m_S.radialBlurComposite;
+        c.Use();
+        ActiveTexture(GL_TEXTURE1);
+        BindTexture(GL_TEXTURE_2D, blur.color);
+        ActiveTexture(GL_TEXTURE0);
+        BindTexture(GL_TEXTURE_2D, texture);
+        c.Set("uMainTex", 0);
+        c.Set("uBlurTex", 1);
+        GlState::ApplyMaterialValues(c, *material);
+        m_S.DrawFullScreen();
+        ActiveTexture(GL_TEXTURE1);
+        BindTexture(GL_TEXTURE_2D, 0);
+        ActiveTexture(GL_TEXTURE0);
+        return;
+      }
+    }
+    BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    Viewport(x, y, w, h);
     GlProgram& p = radial ? m_S.radialBlur : m_S.blit;
     p.Use();
     ActiveTexture(GL_TEXTURE0);
     BindTexture(GL_TEXTURE_2D, texture);
     p.Set("uMainTex", 0);
-    if (radial) p.Set("uSamples", blurSamples);
+    if (radial) {
+      p.Set("uSamples", blurSamples);
+      p.Set("uBlurOnly", 0);
+    }
     if (material) GlState::ApplyMaterialValues(p, *material);
     m_S.DrawFullScreen();
   }
 
   GlState& m_S;
   int m_X, m_Y, m_W, m_H;
+  int m_Area[4] = {0, 0, 0, 0};
   bool m_FinalDrawn = false;
 };
 
@@ -212,6 +262,7 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
       {&s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
       {&s.blit, "blit", shaders::kScreenVertex, shaders::kBlitFragment},
       {&s.radialBlur, "radial blur", shaders::kScreenVertex, shaders::kRadialBlurFragment},
+      {&s.radialBlurComposite, "radial blur composite", shaders::kScreenVertex, shaders::kRadialBlurCompositeFragment},
       {&s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
       {&s.flowLight, "flow light", shaders::kUiVertex, shaders::kFlowLightFragment},
   };
@@ -313,6 +364,8 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
 
   scissorToArea();
   GlEffectContext context(s, vx, vy, vw, vh);
+  context.SetArea(static_cast<int>(area.x), static_cast<int>(areaBottom), static_cast<int>(area.width),
+                  static_cast<int>(area.height));
   RenderTexture current{sw, sh, static_cast<unsigned>(target + 1)};
   for (size_t i = 0; i < effects.size(); ++i) {
     bool last = i + 1 == effects.size();

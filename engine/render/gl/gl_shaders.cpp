@@ -167,6 +167,7 @@ uniform float _BlurStrength;
 uniform float _BlurWidth;
 uniform vec4 _Center;
 uniform int uSamples;  // taps along the ray, from the quality level
+uniform int uBlurOnly;  // 1: the blurred picture alone (drawn small, then mixed in by the composite)
 out vec4 fragColor;
 void main() {
   vec2 dir = _Center.xy - vUV;
@@ -181,8 +182,27 @@ void main() {
     sum += texture(uMainTex, vUV + dir * (0.08 * t * abs(t)) * _BlurWidth);
   }
   sum /= float(n + 1);
+  if (uBlurOnly != 0) {
+    fragColor = vec4(sum.rgb, 1.0);
+    return;
+  }
   float t = clamp(dist * _BlurStrength, 0.0, 1.0);
   fragColor = vec4(mix(original, sum, t).rgb, 1.0);
+}
+)";
+
+// The sharp picture mixed with its blur (drawn at reduced resolution) as the radial blur mixes them.
+const char* kRadialBlurCompositeFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+uniform sampler2D uBlurTex;
+uniform float _BlurStrength;
+uniform vec4 _Center;
+out vec4 fragColor;
+void main() {
+  vec4 original = texture(uMainTex, vUV);
+  float t = clamp(length(_Center.xy - vUV) * _BlurStrength, 0.0, 1.0);
+  fragColor = vec4(mix(original, texture(uBlurTex, vUV), t).rgb, 1.0);
 }
 )";
 

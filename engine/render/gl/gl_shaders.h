@@ -11,6 +11,7 @@ extern const char* kSkyFragment;
 extern const char* kScreenVertex;
 extern const char* kBlitFragment;
 extern const char* kRadialBlurFragment;
+extern const char* kRadialBlurCompositeFragment;
 extern const char* kUiVertex;
 extern const char* kUiFragment;
 extern const char* kFlowLightFragment;

@@ -10,11 +10,12 @@ namespace engine {
 class Material;
 
 struct GlState {
-  GlProgram mesh, billboard, sky, blit, radialBlur, ui, flowLight;
+  GlProgram mesh, billboard, sky, blit, radialBlur, radialBlurComposite, ui, flowLight;
   GpuCache cache;
   StreamBuffer stream;
   std::vector<GlTarget> targets;  ///< off-screen pictures for image effects
   std::vector<bool> targetInUse;
+  std::vector<int64_t> targetLastUsed;  ///< frame each target was last handed out
   GLuint whiteTexture = 0;
   int64_t frame = 0;
 

@@ -112,6 +112,7 @@ TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
   world.Step(0);  // no time passes: only the blur changes the picture
   world.Step(0);
   std::vector<uint8_t> blurred = window->ReadFrame();
+  engine::WritePng(std::string(QUELLAR_BINARY_DIR) + "/demo_blurred.png", 720, 1280, blurred);  // to look at
   auto diff = [&](int x0, int y0, int x1, int y1) {
     double d = 0;
     int count = 0;
