@@ -140,7 +140,9 @@ TEST(CameraViewTest, FlightSeesTheGroundToTheFogAndKeepsDepthPrecision) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CameraScript::View v = CameraScript::ViewFor(c.y, 150, c.fogEnd, c.scale, 30);
-    if (c.far >= 0) EXPECT_NEAR(v.farClip, c.far, 1e-3f);
+    if (c.far >= 0) {
+      EXPECT_NEAR(v.farClip, c.far, 1e-3f);
+    }
     const float partFar = c.y > 100 ? c.y + 200 : 300;
     EXPECT_GE(v.farClip, partFar);
     if (c.fogEnd > 0 && c.y > 20) {
@@ -154,7 +156,9 @@ TEST(CameraViewTest, FlightSeesTheGroundToTheFogAndKeepsDepthPrecision) {
     // up to where the fog has hidden the ground.
     float seen = std::min(v.farClip, c.fogEnd > 0 ? v.fogEnd * c.scale : v.farClip);
     float step = seen * seen / (v.nearClip * 16777216.0f);
-    if (c.y <= 1000) EXPECT_LT(step, 0.015f) << "near " << v.nearClip << " far " << v.farClip;
+    if (c.y <= 1000) {
+      EXPECT_LT(step, 0.015f) << "near " << v.nearClip << " far " << v.farClip;
+    }
     EXPECT_GE(v.nearClip, 0.3f);
     EXPECT_LE(v.nearClip, 0.4f * 30 + 1e-4f) << "the car stays well beyond the near plane";
   }
