@@ -33,7 +33,10 @@ def level_looks():
     fog (the horizon's colour, so the far ground melts into the sky), the light and the shared world
     materials the ground scenes point at (tools/scenes/gen_scenes.py)."""
     def look(level, name, sky, ambient, sun, grass, sand, road, stripe, trunk, leaves, rock):
-        top, horizon, bottom = sky
+        # Below the horizon the sky shows only past the end of the world, seen from high up: it is
+        # the fog's colour there, so the fogged ground runs on into it.
+        top, horizon, _ = sky
+        bottom = horizon
         mats = {"Grass": grass, "Sand": sand, "Road": road, "Stripe": stripe, "Trunk": trunk, "Rock": rock}
         mats.update({"Leaves%d" % i: c for i, c in enumerate(leaves)})
         return {"fromLevel": level, "name": name, "skyTop": top, "skyHorizon": horizon, "skyBottom": bottom,
@@ -68,7 +71,7 @@ def main_scene():
         {"name": "Environment", "components": [
             {"type": "RenderSettings", "ambient": [0.45, 0.47, 0.55, 1], "fog": True, "fogMode": "Linear",
              "fogColor": [0.8, 0.87, 0.95, 1], "fogStart": 150, "fogEnd": 900,
-             "skyTop": [0.2, 0.45, 0.88, 1], "skyHorizon": [0.8, 0.87, 0.95, 1], "skyBottom": [0.55, 0.6, 0.65, 1]},
+             "skyTop": [0.2, 0.45, 0.88, 1], "skyHorizon": [0.8, 0.87, 0.95, 1], "skyBottom": [0.8, 0.87, 0.95, 1]},
             level_looks()]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [
             {"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.9}]},
