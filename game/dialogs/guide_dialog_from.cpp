@@ -2,11 +2,13 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/canvas_group.h"
+#include "framework/event/event_component.h"
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_group.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/dialogs/get_money_dialog_from.h"
+#include "game/run/game_events.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/ui/menu_form.h"
@@ -17,6 +19,10 @@ namespace Quellar {
 QUELLAR_REGISTER_UI_FORM_LOGIC(GuideDialogFrom, "Quellar.GuideDialogFrom");
 
 using engine::Log;
+
+namespace {
+constexpr int kSteerGuide = 2;
+}
 
 void GuideDialogFrom::OnOpen(const std::any& userData) {
   UGuiForm::OnOpen(userData);
@@ -33,6 +39,36 @@ void GuideDialogFrom::OnOpen(const std::any& userData) {
     group->SetBlocksRaycasts(true);
   }
   DialogSupport::PlayFormState(*this, "Guide" + std::to_string(guideIndex));
+  // The steering hint has done its job at the player's first steer.
+  if (guideIndex == kSteerGuide && !m_Subscribed)
+    if (auto* events = GameEntry::Event()) {
+      events->Subscribe(UserUpSpeedEventArgs::EventId, this, &GuideDialogFrom::OnUserUpSpeed);
+      m_Subscribed = true;
+    }
+}
+
+void GuideDialogFrom::OnUserUpSpeed(engine::Component*, const framework::GameEventArgs& e) {
+  const auto& steer = static_cast<const UserUpSpeedEventArgs&>(e);
+  if (steer.Dir() == 0.0f || !Available()) return;
+  Unsubscribe();
+  Close();
+}
+
+void GuideDialogFrom::Unsubscribe() {
+  auto* events = GameEntry::Event();
+  if (m_Subscribed && events && events->Check(UserUpSpeedEventArgs::EventId, this, &GuideDialogFrom::OnUserUpSpeed))
+    events->Unsubscribe(UserUpSpeedEventArgs::EventId, this, &GuideDialogFrom::OnUserUpSpeed);
+  m_Subscribed = false;
+}
+
+void GuideDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
+  Unsubscribe();
+  UGuiForm::OnClose(isShutdown, userData);
+}
+
+void GuideDialogFrom::OnDestroy() {
+  Unsubscribe();
+  UGuiForm::OnDestroy();
 }
 
 void GuideDialogFrom::OnUpdate(float elapseSeconds, float realElapseSeconds) {

@@ -1,9 +1,10 @@
 #pragma once
 // The tutorial overlay (form id 106): plays guide 1, 2 or 3 and offers actions that close it and press
-// the control it points at.
+// the control it points at. The steering step (2) goes by itself once the player steers.
 #include <any>
 #include <string>
 
+#include "framework/event/game_event_args.h"
 #include "game/ui/ugui_form.h"
 
 namespace Quellar {
@@ -21,12 +22,18 @@ class GuideDialogFrom : public UGuiForm {
   void OnSuerButtonClick() {}
 
   void OnOpen(const std::any& userData) override;
+  void OnClose(bool isShutdown, const std::any& userData) override;
+  void OnDestroy() override;
   void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
   bool ReceiveMessage(const std::string& method, const std::string& argument) override;
 
  private:
+  void OnUserUpSpeed(engine::Component* sender, const framework::GameEventArgs& e);
+  void Unsubscribe();
+
   int guideIndex = 0;
   bool m_Hidden = false;
+  bool m_Subscribed = false;
 };
 
 }  // namespace Quellar

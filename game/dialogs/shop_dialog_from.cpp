@@ -63,10 +63,12 @@ void ShopDialogFrom::OnOpen(const std::any& userData) {
   if (elapsed) {
     if (IsReady(*elapsed)) {
       HideObject("GiftTime");
+      HideObject("FreeGiftText");  // no countdown, no caption (it stays from a reused opening)
       SetClaimable(true);
     } else {
+      // The countdown keeps its caption: a bare time would not say what it counts down to.
       ShowObject("GiftTime");
-      HideObject("FreeGiftText");
+      ShowObject("FreeGiftText");
       UpdataText("GiftTime", {CountdownText(*elapsed)});
       SetClaimable(false);
       ready = false;

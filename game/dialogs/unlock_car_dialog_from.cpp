@@ -68,7 +68,8 @@ void UnlockCarDialogFrom::OnSuerButtonClick() {
   settings->SetInt(S::UserCarId, car->Id());
   settings->Save();
   GameEntry::SDK()->OnEvent(AnalyticsEvent::CarObtained, std::to_string(car->Id()));
-  HideObject("CarMod");
+  // The car stays on show while the dialog fades out (hidden first, the window faded out empty);
+  // the close takes the model away.
   Close();
   if (MenuForm* menu = DialogSupport::MainForm()) menu->OnChangeCar();
 }

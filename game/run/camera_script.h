@@ -1,6 +1,10 @@
 #pragma once
 // The follow camera on the main camera: behind and above its target, looking down 10 degrees near
 // the ground and up to 45 degrees when the car flies high, with the far plane growing with height.
+// High up the view reaches further: where the scene has fog, the fog is measured from the ground
+// under the camera (so the road below stays clear), the far plane lies beyond the full fog (the world
+// ends in fog, not in a cut) and the near plane moves out with the height (the depth buffer then still
+// tells the flat ground layers apart far away).
 #include <array>
 #include <optional>
 
@@ -9,6 +13,7 @@
 
 namespace engine {
 class Camera;
+class RenderSettings;
 class Transform;
 }  // namespace engine
 
@@ -34,6 +39,13 @@ class CameraScript : public engine::Component {
   /// The pitch the camera aims for with the target at height y.
   static float PitchFor(float targetY, float maxHight);
 
+  /// Fog, far and near planes for a camera at height `cameraY` with the scene's fog from `fogStart`
+  /// to `fogEnd` (`fogScale`: the quality's fog distance factor; fogEnd 0: the scene has no fog).
+  struct View {
+    float fogStart, fogEnd, farClip, nearClip;
+  };
+  static View ViewFor(float cameraY, float fogStart, float fogEnd, float fogScale, float targetDistance);
+
   void Start() override;
   /// The follow step.
   void FixedUpdate() override;
@@ -43,6 +55,11 @@ class CameraScript : public engine::Component {
   std::array<float, 32> distances{};
   engine::Camera* camera = nullptr;
   std::optional<float> m_MaxHight;
+  void ApplyView(float y, float distance);
+  void RestoreView();
+  engine::RenderSettings* m_Fog = nullptr;  // the scene's look whose fog follows the height
+  float m_FogStart = 0.0f, m_FogEnd = 0.0f, m_Near = 0.3f;
+  bool m_ViewChanged = false;
 };
 
 }  // namespace Quellar

@@ -115,7 +115,7 @@ bool GameApp::Boot() {
     engine::WindowOptions wo;
     wo.width = m_Options.windowWidth;
     wo.height = m_Options.windowHeight;
-    wo.vsync = m_Options.screenshot.empty();
+    wo.vsync = !FixedFrames();
     wo.defaultFont = WindowFont(m_Options.contentDir);
     m_Window = engine::WindowBackend::Create(*m_World, wo);
     if (!m_Window) {

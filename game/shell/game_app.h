@@ -28,6 +28,8 @@ struct GameOptions {
   int windowHeight = 1280;
   uint64_t seed = 0;  ///< 0: seed from the clock
   double frameSeconds = 1.0 / 60.0;  ///< frame length headless and for screenshots
+  /// A window stepped in frames of frameSeconds like a screenshot (tools that take many pictures).
+  bool fixedFrames = false;
   std::string startScene = "Assets/GameMain/Scenes/Launcher.scene";
   /// The native service; null picks the desktop service.
   std::shared_ptr<NativeBridge> native;
@@ -48,7 +50,7 @@ class GameApp {
   engine::World& World() { return *m_World; }
   const GameOptions& Options() const { return m_Options; }
   /// Frames of frameSeconds on the test clock instead of the wall clock (headless, or a screenshot).
-  bool FixedFrames() const { return m_Options.headless || !m_Options.screenshot.empty(); }
+  bool FixedFrames() const { return m_Options.headless || !m_Options.screenshot.empty() || m_Options.fixedFrames; }
   /// The default save folder of the user: $XDG_DATA_HOME/quellar or ~/.local/share/quellar.
   static std::string DefaultSaveDir();
   static std::string DefaultContentDir();

@@ -96,6 +96,12 @@ std::optional<std::string> BuyForm::LockedNotice(int buyType, int diamond) {
   return std::string("LOCKED");
 }
 
+std::string BuyForm::LockedByFirstCarText(const std::string& firstCarName) {
+  auto* localization = GameEntry::Localization();
+  if (!localization || !localization->HasRawString(kLockedByFirstCarKey)) return DialogSupport::ArgText("LOCKED");
+  return localization->GetString(kLockedByFirstCarKey, firstCarName);
+}
+
 bool BuyForm::AttentionMark(bool owned, bool pageOpen, int buyType, int price, int diamonds, bool videoReady,
                             bool strict) {
   if (owned || !pageOpen) return false;
@@ -346,8 +352,11 @@ void BuyForm::SetCarInfo(bool /*init*/) {
       case CarAction::Locked:
         HideObject("Shipin");
         ShowAction(false, false, false, true);
-        if (auto notice = LockedNotice(car->BuyType(), car->Diamond()))
-          UpdataText("WeijiesuoText", {DialogSupport::ArgText(*notice)});
+        if (auto notice = LockedNotice(car->BuyType(), car->Diamond())) {
+          // A car of a closed page opens with the page's first car: say which one.
+          const DRCar* first = *notice == "LOCKED" ? CarRow(FirstCarOfPage(page)) : nullptr;
+          UpdataText("WeijiesuoText", {first ? LockedByFirstCarText(first->CarName()) : DialogSupport::ArgText(*notice)});
+        }
         break;
     }
   }

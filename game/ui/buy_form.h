@@ -45,6 +45,10 @@ class BuyForm : public UGuiForm {
   static CarAction ActionOf(bool inUse, bool owned, bool pageOpen, int buyType);
   /// Argument of the locked notice; nothing when the notice keeps its text.
   static std::optional<std::string> LockedNotice(int buyType, int diamond);
+  /// The "LOCKED" notice of a car on a closed page, in the player's language: it names the page's
+  /// first car, which opens the page ("LOCKED" where the dictionary has no such entry).
+  static std::string LockedByFirstCarText(const std::string& firstCarName);
+  static constexpr const char* kLockedByFirstCarKey = "Arg.LockedByFirstCar";
   /// The attention mark on the action (`strict` false) or on a position toggle (`strict`: more
   /// diamonds than the price are needed).
   static bool AttentionMark(bool owned, bool pageOpen, int buyType, int price, int diamonds, bool videoReady,

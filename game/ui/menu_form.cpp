@@ -433,6 +433,10 @@ void MenuForm::OnRectButtonDown(const engine::PointerEventData& eventData) {
 void MenuForm::OnRectButtonDrag(const engine::PointerEventData& eventData) {
   if (OnReadyScreen()) return;
   float dir = UserUpSpeedEventArgs::DirFromDrag(eventData.canvasPosition.x, startPoint.x);
+  if (dir != 0.0f && !m_Steered) {
+    m_Steered = true;
+    if (engine::GameObject* hint = gameObjects().Find("SteerText")) hint->SetActive(false);
+  }
   GameEntry::Event()->Fire(this, std::make_shared<UserUpSpeedEventArgs>(dir));
 }
 
@@ -557,6 +561,9 @@ void MenuForm::ShowScreen(bool ready) {
   m_Screen = screen;
   if (engine::GameObject* g = gameObjects().Find("ReadyUI")) g->SetActive(ready);
   if (engine::GameObject* g = gameObjects().Find("RunUI")) g->SetActive(!ready);
+  if (engine::GameObject* hint = gameObjects().Find("SteerText")) hint->SetActive(!m_Steered);
+  // A new run's bar starts empty with the car at its start, not where the last run left them.
+  if (!ready) UpdataNowDis(0);
 }
 
 void MenuForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {

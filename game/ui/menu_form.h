@@ -112,6 +112,7 @@ class MenuForm : public UGuiForm {
   const DRLevel* drLevel = nullptr;
   engine::Vector2 startPoint{0.0f};
   int m_Screen = -1;  // 1 ready controls shown, 0 run display shown, -1 not decided yet
+  bool m_Steered = false;  // the player has steered once: the run display drops its steering hint
 };
 
 }  // namespace Quellar

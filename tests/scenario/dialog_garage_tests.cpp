@@ -137,7 +137,8 @@ TEST_F(Garage, LockedNoticesTellHowACarIsWon) {
   for (int q : {2, 3}) {  // 10007 is bought with diamonds, 10008 by a video: both locked
     Choose(*g, q);
     EXPECT_EQ(Action(*g), "Weijiesuo") << q;
-    EXPECT_EQ(TextOf(*g, "WeijiesuoText"), "LOCKED") << q;
+    // The notice says what opens the page: its first car.
+    EXPECT_EQ(TextOf(*g, "WeijiesuoText"), "Get Jellybean first") << q;
     EXPECT_FALSE(Shown(*g, "ShipinGanTanHao")) << q;
   }
   View(*g).SetPage(18, false);  // 10086: the second login day

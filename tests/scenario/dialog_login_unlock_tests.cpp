@@ -102,8 +102,16 @@ TEST_F(DialogScenario, UnlockDialogShowsTheModelAndGrantsTheCar) {
   EXPECT_EQ(s.SettingInt(S::CarId(10086)), 1);
   EXPECT_EQ(s.SettingInt(S::UserCarId), 10086);
   EXPECT_EQ(Events(AnalyticsEvent::CarObtained, "10086"), 1);
-  EXPECT_FALSE(holder->ActiveSelf());
-  ASSERT_TRUE(s.RunUntil([&] { return !IsOpen(104); }, 2.0));
+  // While the dialog fades out the car stays in its window: the preview never shows empty.
+  ASSERT_TRUE(IsOpen(104));
+  int fadeFrames = 0;
+  ASSERT_TRUE(s.RunUntil([&] {
+    if (!IsOpen(104)) return true;
+    ++fadeFrames;
+    EXPECT_TRUE(model->ActiveInHierarchy()) << "frame " << fadeFrames << " of the fade";
+    return false;
+  }, 2.0));
+  EXPECT_GT(fadeFrames, 2) << "the dialog fades out";
   s.Frames(2);
   EXPECT_EQ(holder->ChildCount(), 0) << "closing destroys the model";
   EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock));

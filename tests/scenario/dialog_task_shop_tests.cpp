@@ -151,7 +151,10 @@ TEST_F(DialogScenario, ShopGiftEverySixHours) {
     EXPECT_EQ(Shown(*d, "ClaimText"), c.ready);
     EXPECT_EQ(Shown(*d, "ClaimWaitText"), !c.ready);
     EXPECT_EQ(Shown(*d, "GiftTime"), !c.ready);
+    // A countdown on a reopened shop keeps its caption.
+    EXPECT_EQ(Shown(*d, "FreeGiftText"), !c.ready);
     if (!c.ready) {
+      EXPECT_EQ(TextOf(*d, "FreeGiftText"), "Next free gift in");
       std::string t = TextOf(*d, "GiftTime");
       EXPECT_TRUE(t == c.text || t == c.textLater) << t;
     }

@@ -2,8 +2,12 @@
 // on the start area, the run.
 #include <gtest/gtest.h>
 
+#include "engine/input/screen.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/ui/ui_component.h"
+#include "game/dialogs/guide_dialog_from.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
@@ -59,4 +63,72 @@ TEST(MenuScenario, LaunchShowsTheMainFormRunsTheNotificationsAndATapStartsTheRun
   s.Frames(2);
   EXPECT_FALSE(menu->GetObj("ReadyUI")->ActiveInHierarchy()) << "the run shows its display instead";
   EXPECT_TRUE(menu->GetObj("RunUI")->ActiveInHierarchy());
+}
+
+namespace {
+
+// Where the car marker sits against the bar, in screen pixels: its centre's distance from the fill's
+// end along the bar, and whether the centre lies on the bar.
+struct MarkerPlace {
+  float fromFillEnd;
+  bool onBar;
+};
+
+MarkerPlace PlaceOfMarker(MenuForm& menu) {
+  engine::GameObject* bar = menu.GetObj("Progress2");
+  auto* image = bar->GetComponent<engine::Image>();
+  engine::Rect r = bar->GetComponent<engine::RectTransform>()->ScreenRect();
+  engine::Vector2 c = engine::WidgetScreenCenter(*menu.GetObj("CurrentS"));
+  float fillEnd = r.x + r.width * (image ? image->FillAmount() : 0.0f);
+  return {c.x - fillEnd, c.x >= r.x - 0.5f && c.x <= r.x + r.width + 0.5f && c.y >= r.y && c.y <= r.y + r.height};
+}
+
+}  // namespace
+
+TEST(MenuScenario, FirstRunHudMarkerRidesTheFillAndTheSteeringHintGoesAtTheFirstSteer) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([&] { return Ready() && Ready()->CanStart(); }, 40.0));
+  MenuForm* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(s.TapWidget("RectButton"));
+  ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureMain>(); }, 2.0));
+  EXPECT_TRUE(menu->GetObj("SteerText")->ActiveInHierarchy()) << "a new player is told how to steer";
+
+  // The steering guide opens when the car first lands; through the flight and after it the marker
+  // stays on the bar at the end of the fill, upright and sideways.
+  auto* guide = static_cast<GuideDialogFrom*>(nullptr);
+  auto guideOpen = [&] {
+    guide = dynamic_cast<GuideDialogFrom*>(UIExtension::GetUIForm(GameEntry::UI(), GuideDialogFrom::FormId));
+    return guide && guide->GuideIndex() == 2;
+  };
+  ASSERT_TRUE(s.RunUntil(guideOpen, 30.0));
+  float lastFill = -1.0f;
+  for (int i = 0; i < 16; ++i) {
+    s.Advance(0.5);
+    MarkerPlace p = PlaceOfMarker(*menu);
+    EXPECT_NEAR(p.fromFillEnd, 0.0f, 1.5f) << i;
+    EXPECT_TRUE(p.onBar) << i;
+    lastFill = menu->GetObj("Progress2")->GetComponent<engine::Image>()->FillAmount();
+  }
+  EXPECT_GT(lastFill, 0.2f) << "the run went some way along the bar";
+  const int w = engine::Screen::Width(), h = engine::Screen::Height();
+  for (auto [sw, sh] : {std::pair{w, h}, std::pair{h, w}}) {
+    SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+    engine::Screen::SetSize(sw, sh);
+    s.Frames(3);
+    MarkerPlace p = PlaceOfMarker(*menu);
+    EXPECT_NEAR(p.fromFillEnd, 0.0f, 1.5f);
+    EXPECT_TRUE(p.onBar);
+  }
+  engine::Screen::SetSize(w, h);
+
+  // The hint waits while the player does not steer, and goes at the first steer.
+  EXPECT_TRUE(guideOpen()) << "the steering guide waits for a steer";
+  EXPECT_TRUE(menu->GetObj("SteerText")->ActiveInHierarchy());
+  engine::Vector2 from(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.75f);
+  s.Drag(from, from + engine::Vector2(static_cast<float>(w) * 0.15f, 0.0f), 10);
+  EXPECT_TRUE(s.RunUntil([&] { return !guideOpen(); }, 2.0)) << "the steering guide goes at the first steer";
+  EXPECT_FALSE(menu->GetObj("SteerText")->ActiveInHierarchy());
+  EXPECT_EQ(s.SettingInt(Constant::Setting::Guide2), 1) << "and is not offered again";
 }

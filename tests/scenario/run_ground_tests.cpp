@@ -5,21 +5,28 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/render_settings.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/data/config_component.h"
 #include "game/run/autoplay_bot.h"
 #include "game/run/car.h"
 #include "game/run/game_base.h"
+#include "game/run/level_look.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
+#include "game/shell/procedures/procedure_ready.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -160,3 +167,48 @@ TEST(RunGround, AFastCarFindsTheRoadLoadedAndRecycledAllTheWay) {
 }
 
 }  // namespace
+
+// The world's look follows the player's level: the shipped looks give the ten levels of a new
+// player's first thirty runs several distinct skies and grounds, the fog always melts into the
+// horizon, and the shared grass of every ground tile takes the look's colour.
+TEST(RunGround, TheWorldLooksDifferentAsTheLevelsGoBy) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 30.0));
+  auto* look = s.World().FindObjectOfType<LevelLook>();
+  ASSERT_NE(look, nullptr) << "the main scene carries the level look";
+  auto* env = look->GetGameObject()->GetComponent<engine::RenderSettings>();
+  ASSERT_NE(env, nullptr);
+  auto grass = engine::Material::FromContent(nlohmann::json("Assets/GameMain/Materials/World/Grass.mat"));
+  // A ground tile draws with the shared grass.
+  bool tileShared = false;
+  if (engine::GameObject* ground = s.Find("Ground0"))
+    for (auto* r : ground->GetComponentsInChildren<engine::MeshRenderer>(true))
+      tileShared = tileShared || r->SharedMaterial() == grass;
+  EXPECT_TRUE(tileShared) << "the ground tiles point at the shared grass";
+
+  std::set<std::string> names;
+  std::set<std::vector<float>> skies, grounds;
+  for (int level = 1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    GameEntry::Setting()->SetInt(Keys::GameLevel, level);
+    s.Frames(2);
+    ASSERT_GE(look->Current(), 0);
+    const LevelLook::Look& l = look->Looks()[static_cast<size_t>(look->Current())];
+    names.insert(l.name);
+    EXPECT_EQ(env->look.skyHorizon, l.skyHorizon);
+    EXPECT_EQ(env->look.fogColor, env->look.skyHorizon) << "the far ground fades into the horizon";
+    skies.insert({env->look.skyTop.r, env->look.skyTop.g, env->look.skyTop.b});
+    engine::Vector4 g = grass->Color();
+    grounds.insert({g.r, g.g, g.b});
+  }
+  EXPECT_GE(names.size(), 4u);
+  EXPECT_EQ(skies.size(), names.size());
+  EXPECT_EQ(grounds.size(), names.size());
+  // Level 11 starts the round again.
+  GameEntry::Setting()->SetInt(Keys::GameLevel, 11);
+  s.Frames(2);
+  EXPECT_EQ(look->Current(), look->LookIndexFor(1));
+  GameEntry::Setting()->SetInt(Keys::GameLevel, 1);
+  s.Frames(2);
+}

@@ -5,10 +5,18 @@
 //   quellar-runshot --out /tmp/ready.png [--runs 1] [--wait 300] [--upgrade 1] [--save-dir DIR] [--sound-log 1]
 //
 // --wait is the number of frames the ready screen stays idle (ready to start) before the picture;
-// --upgrade 0 leaves the money alone. --sound-log 1 prints each sound as it starts, with the real
+// --upgrade 0 leaves the money alone.
+//
+//   quellar-runshot --strip DIR [--strip-run N] [--every 60] [--runs N] [--profile new] ...
+//
+// --strip writes a film strip instead: DIR/runN_SSS.png every --every frames (60: one a second of game
+// time; the window then steps fixed frames like --screenshot) from the ready screen before run N
+// (default: the last of --runs) until two seconds after its reward is taken. --sound-log 1 prints each sound as it starts, with the real
 // seconds since start-up (to line up with an audio capture, e.g. SDL's disk audio driver).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,6 +39,8 @@ int main(int argc, char** argv) {
   options.seed = 11;
   std::string out;
   int runs = 1, wait = 300, upgrade = 1, soundLog = 0;
+  std::string strip, profile = "perfect";
+  int stripRun = -1, every = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--out") out = v;
@@ -39,19 +49,37 @@ int main(int argc, char** argv) {
     else if (a == "--upgrade") upgrade = std::atoi(v.c_str());
     else if (a == "--save-dir") options.saveDir = v;
     else if (a == "--sound-log") soundLog = std::atoi(v.c_str());
+    else if (a == "--strip") strip = v;
+    else if (a == "--strip-run") stripRun = std::atoi(v.c_str());
+    else if (a == "--every") every = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--profile") profile = v;
     else {
       std::fprintf(stderr, "quellar-runshot: unknown option %s\n", a.c_str());
       return 2;
     }
   }
-  if (out.empty()) {
-    std::fprintf(stderr, "usage: quellar-runshot --out FILE [--runs N] [--wait FRAMES] [--upgrade 0|1] [--save-dir DIR]\n");
+  if (out.empty() && strip.empty()) {
+    std::fprintf(stderr,
+                 "usage: quellar-runshot --out FILE [--runs N] [--wait FRAMES] [--upgrade 0|1] [--save-dir DIR]\n"
+                 "       quellar-runshot --strip DIR [--strip-run N] [--every FRAMES] [--runs N] [--profile NAME]\n");
     return 2;
+  }
+  const AutoplayBot::Profile* botProfile = AutoplayBot::FindProfile(profile);
+  if (!botProfile) {
+    std::fprintf(stderr, "quellar-runshot: unknown profile %s\n", profile.c_str());
+    return 2;
+  }
+  if (!strip.empty()) {
+    std::filesystem::create_directories(strip);
+    options.fixedFrames = true;
+    if (stripRun < 1 || stripRun > runs) stripRun = runs;
   }
   GameApp app(options);
   if (!app.Boot()) return 1;
   AutoplayBot::Options botOptions;
   botOptions.maxRuns = runs;
+  botOptions.profile = *botProfile;
+  botOptions.seed = options.seed;
   auto bot = std::make_shared<AutoplayBot>(botOptions);
   // Afterwards a bot that confirms the dialogs and buys upgrades but never presses start.
   AutoplayBot::Options readyOptions;
@@ -71,6 +99,26 @@ int main(int argc, char** argv) {
                                       std::printf("sound %.3f %s %s\n", a.World().GetTime().realtimeSinceStartup,
                                                   ne.SoundGroupName().c_str(), ne.SoundAssetName().c_str());
                                     });
+    }
+    if (!strip.empty()) {
+      // One picture every `every` frames from the break before the strip's run to just after it.
+      engine::World& world = a.World();
+      const size_t done = bot->Runs().size();
+      const int64_t frame = world.GetTime().frameCount;
+      bool shoot = done + 1 == static_cast<size_t>(stripRun);
+      if (done >= static_cast<size_t>(stripRun)) {
+        if (shotFrame < 0) shotFrame = frame;
+        shoot = frame - shotFrame <= 2 * every;
+        if (frame - shotFrame > 2 * every + 2) world.RequestQuit();
+      }
+      auto* window = world.GetSystem<engine::WindowBackend>();
+      if (shoot && window && frame % every == 0) {
+        char name[64];
+        std::snprintf(name, sizeof name, "run%d_%03lld.png", stripRun, static_cast<long long>(frame / every));
+        window->RequestScreenshot((std::filesystem::path(strip) / name).string(), frame);
+      }
+      if (!bot->Finished()) bot->Step(a);
+      return;
     }
     if (!bot->Finished()) {
       bot->Step(a);

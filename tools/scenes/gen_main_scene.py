@@ -25,12 +25,54 @@ def mesh(name, primitive, position, material, rotation=None, **shape):
     return o
 
 
+WORLD = "Assets/GameMain/Materials/World/"
+
+
+def level_looks():
+    """The world's look by player level, two levels each, over again every ten levels: the sky, the
+    fog (the horizon's colour, so the far ground melts into the sky), the light and the shared world
+    materials the ground scenes point at (tools/scenes/gen_scenes.py)."""
+    def look(level, name, sky, ambient, sun, grass, sand, road, stripe, trunk, leaves, rock):
+        # Below the horizon the sky shows only past the end of the world, seen from high up: it is
+        # the fog's colour there, so the fogged ground runs on into it.
+        top, horizon, _ = sky
+        bottom = horizon
+        mats = {"Grass": grass, "Sand": sand, "Road": road, "Stripe": stripe, "Trunk": trunk, "Rock": rock}
+        mats.update({"Leaves%d" % i: c for i, c in enumerate(leaves)})
+        return {"fromLevel": level, "name": name, "skyTop": top, "skyHorizon": horizon, "skyBottom": bottom,
+                "fogColor": horizon, "ambient": ambient, "sunColor": sun,
+                "materials": {WORLD + k + ".mat": v + [1] for k, v in mats.items()}}
+    return {"type": "Quellar.LevelLook", "sun": "Sun", "cycle": 10, "looks": [
+        look(1, "Meadow", ([0.2, 0.45, 0.88, 1], [0.8, 0.87, 0.95, 1], [0.55, 0.6, 0.65, 1]),
+             [0.45, 0.47, 0.55, 1], [1, 0.96, 0.88, 1], [0.42, 0.68, 0.33], [0.86, 0.76, 0.52],
+             [0.27, 0.28, 0.31], [0.97, 0.93, 0.78], [0.45, 0.31, 0.2],
+             [[0.2, 0.55, 0.25], [0.3, 0.62, 0.2], [0.16, 0.46, 0.3]], [0.55, 0.55, 0.58]),
+        look(3, "Autumn", ([0.3, 0.45, 0.8, 1], [0.96, 0.84, 0.68, 1], [0.6, 0.5, 0.45, 1]),
+             [0.5, 0.45, 0.42, 1], [1, 0.86, 0.66, 1], [0.6, 0.6, 0.28], [0.8, 0.62, 0.4],
+             [0.3, 0.27, 0.27], [1, 0.9, 0.6], [0.4, 0.26, 0.16],
+             [[0.88, 0.42, 0.12], [0.78, 0.2, 0.1], [0.93, 0.72, 0.18]], [0.58, 0.5, 0.45]),
+        look(5, "Desert", ([0.18, 0.5, 0.95, 1], [0.98, 0.9, 0.74, 1], [0.75, 0.6, 0.45, 1]),
+             [0.55, 0.5, 0.45, 1], [1, 0.95, 0.8, 1], [0.88, 0.68, 0.42], [0.95, 0.84, 0.6],
+             [0.33, 0.3, 0.3], [1, 1, 1], [0.36, 0.52, 0.28],
+             [[0.3, 0.56, 0.3], [0.45, 0.62, 0.3], [0.24, 0.48, 0.34]], [0.72, 0.42, 0.28]),
+        look(7, "Snow", ([0.35, 0.56, 0.82, 1], [0.88, 0.92, 0.98, 1], [0.7, 0.74, 0.8, 1]),
+             [0.56, 0.6, 0.68, 1], [0.95, 0.97, 1, 1], [0.78, 0.84, 0.9], [0.66, 0.72, 0.8],
+             [0.3, 0.32, 0.38], [0.95, 0.55, 0.2], [0.35, 0.25, 0.2],
+             [[0.1, 0.32, 0.26], [0.9, 0.94, 0.98], [0.14, 0.38, 0.3]], [0.6, 0.66, 0.74]),
+        look(9, "Dusk", ([0.2, 0.14, 0.42, 1], [0.96, 0.58, 0.42, 1], [0.42, 0.3, 0.4, 1]),
+             [0.46, 0.38, 0.5, 1], [1, 0.62, 0.42, 1], [0.3, 0.44, 0.34], [0.62, 0.5, 0.44],
+             [0.2, 0.2, 0.26], [1, 0.82, 0.45], [0.3, 0.2, 0.18],
+             [[0.18, 0.32, 0.34], [0.42, 0.26, 0.42], [0.2, 0.4, 0.3]], [0.48, 0.42, 0.5]),
+    ]}
+
+
 def main_scene():
     return {"name": "Main", "objects": [
         {"name": "Environment", "components": [
             {"type": "RenderSettings", "ambient": [0.45, 0.47, 0.55, 1], "fog": True, "fogMode": "Linear",
              "fogColor": [0.8, 0.87, 0.95, 1], "fogStart": 150, "fogEnd": 900,
-             "skyTop": [0.2, 0.45, 0.88, 1], "skyHorizon": [0.8, 0.87, 0.95, 1], "skyBottom": [0.55, 0.6, 0.65, 1]}]},
+             "skyTop": [0.2, 0.45, 0.88, 1], "skyHorizon": [0.8, 0.87, 0.95, 1], "skyBottom": [0.8, 0.87, 0.95, 1]},
+            level_looks()]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [
             {"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.9}]},
         # The camera's parent: its Animator plays the ready screen's camera moves; their last frames raise

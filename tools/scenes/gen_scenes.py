@@ -26,6 +26,29 @@ LEAVES = [{"shader": "Standard", "color": c} for c in ([0.2, 0.55, 0.25, 1], [0.
 ROCK = {"shader": "Standard", "color": [0.55, 0.55, 0.58, 1], "floats": {"_Glossiness": 0.1}}
 
 
+def shared_materials():
+    """The world's materials become shared files (Materials/World/*.mat) that every tile points at:
+    the level look (Quellar.LevelLook in the main scene) recolours them all at once."""
+    global GRASS, SAND, ROAD, STRIPE, TRUNK, LEAVES, ROCK
+    files = {}
+
+    def share(name, desc):
+        files[name] = desc
+        return WORLD_MATERIALS + name + ".mat"
+    GRASS, SAND, ROAD, STRIPE, TRUNK, ROCK = (share(n, d) for n, d in (
+        ("Grass", GRASS), ("Sand", SAND), ("Road", ROAD), ("Stripe", STRIPE), ("Trunk", TRUNK), ("Rock", ROCK)))
+    LEAVES = [share("Leaves%d" % i, d) for i, d in enumerate(LEAVES)]
+    folder = os.path.join(ROOT, "..", "Materials", "World")
+    os.makedirs(folder, exist_ok=True)
+    for name, desc in files.items():
+        with open(os.path.join(folder, name + ".mat"), "w", encoding="utf-8") as f:
+            json.dump(desc, f, indent=1)
+            f.write("\n")
+
+
+WORLD_MATERIALS = "Assets/GameMain/Materials/World/"
+
+
 def mesh(name, primitive, position, material, rotation=None, **shape):
     m = {"primitive": primitive}
     m.update(shape)
@@ -289,6 +312,7 @@ def write(name, doc):
 
 def main():
     os.makedirs(ROOT, exist_ok=True)
+    shared_materials()
     write("Ground", start_area())
     write("Ground0", first_stretch())
     for k in range(1, SEGMENTS + 1):

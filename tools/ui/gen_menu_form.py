@@ -154,7 +154,8 @@ def progress_bar():
             # Markers: children of the bar, placed by local x from -W/2 (start) to +W/2 (target). The flag
             # stands on the bar's top edge, below the best-distance text and the coin counter.
             obj("FurtheseS", rect((0, 15), (26, 34), pivot=(0.15, 0.0)), [image("Icon_Flag.png", WHITE)]),
-            obj("CurrentS", rect((-280, 0), (42, 42)), [image("UI_Circle.png", [1.0, 0.42, 0.2, 1])], [
+            # Placed only through its local x (the code adds it to the anchored position): authored at 0.
+            obj("CurrentS", rect((0, 0), (42, 42)), [image("UI_Circle.png", [1.0, 0.42, 0.2, 1])], [
                 obj("CurrentSIcon", rect((0, 0), (28, 28)), [image("Icon_Car.png", WHITE)])]),
         ]),
         obj("Max", rect((8, -30), (160, 30), (1, 0.5), pivot=(1, 0.5)), [text("", 24, WHITE, "MiddleRight")]),
@@ -350,7 +351,7 @@ WIDGETS = [
     "BounceAds", "BounceG", "BouNeedGold", "BounceText", "BounceText2", "BounceShengji", "BounceBar", "BounceLine",
     "TimeAds", "TimeG", "TimNeedGold", "TimeText", "TimeText2", "TimeShengji", "TimeBar", "TimeLine", "Lines",
     # The form's own: the start/steer area and the two screens.
-    "RectButton", "ReadyUI", "RunUI", "StartTip",
+    "RectButton", "ReadyUI", "RunUI", "StartTip", "SteerText",
 ]
 
 

@@ -117,3 +117,51 @@ TEST_F(CameraScriptTest, SettlesAtItsDistanceThroughTheWorldSteps) {
 }
 
 }  // namespace run_test
+
+namespace run_test {
+
+// High up the view reaches the end of the fog along the ground (the world ends in fog, not in a cut
+// above the road), the fog is measured from the ground below, and the near plane moves out so that
+// flat ground layers a few centimetres apart stay apart in the depth buffer far away.
+TEST(CameraViewTest, FlightSeesTheGroundToTheFogAndKeepsDepthPrecision) {
+  struct Case {
+    const char* name;
+    float y, fogEnd, scale;
+    float far;  // expected far plane; <0: at least the fog's end along the ground
+  };
+  const Case cases[] = {
+      {"road, no fog", 6, 0, 1, 300},
+      {"road with fog keeps its far plane", 6, 900, 1, 300},
+      {"high, no fog", 250, 0, 1, 450},
+      {"low flight", 60, 900, 0.8f, -1},
+      {"high flight", 250, 900, 0.8f, -1},
+      {"very high", 3000, 900, 1.3f, 4000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CameraScript::View v = CameraScript::ViewFor(c.y, 150, c.fogEnd, c.scale, 30);
+    if (c.far >= 0) {
+      EXPECT_NEAR(v.farClip, c.far, 1e-3f);
+    }
+    const float partFar = c.y > 100 ? c.y + 200 : 300;
+    EXPECT_GE(v.farClip, partFar);
+    if (c.fogEnd > 0 && c.y > 20) {
+      // Ground at the fog's end, seen from the camera: fully fogged, and inside the far plane (or capped).
+      float groundEnd = std::sqrt(c.fogEnd * c.fogEnd + c.y * c.y);
+      EXPECT_NEAR(v.fogEnd, groundEnd, 1e-2f);
+      EXPECT_NEAR(v.fogStart, std::sqrt(150.0f * 150.0f + c.y * c.y), 1e-2f);
+      EXPECT_GE(v.farClip, std::min(groundEnd * c.scale, 4000.0f));
+    }
+    // Depth steps at the far plane (24-bit buffer) stay below the 1.5 cm between ground layers
+    // up to where the fog has hidden the ground.
+    float seen = std::min(v.farClip, c.fogEnd > 0 ? v.fogEnd * c.scale : v.farClip);
+    float step = seen * seen / (v.nearClip * 16777216.0f);
+    if (c.y <= 1000) {
+      EXPECT_LT(step, 0.015f) << "near " << v.nearClip << " far " << v.farClip;
+    }
+    EXPECT_GE(v.nearClip, 0.3f);
+    EXPECT_LE(v.nearClip, 0.4f * 30 + 1e-4f) << "the car stays well beyond the near plane";
+  }
+}
+
+}  // namespace run_test
