@@ -12,7 +12,8 @@ namespace {
 
 const std::vector<std::string> kLogged = {"distance", "coins",   "reward",  "other", "spent",
                                           "purchases", "force",  "drag",    "oil",   "offline",
-                                          "cars",      "level",  "moneyAfter", "diamonds", "seconds"};
+                                          "cars",      "level",  "moneyAfter", "diamonds", "seconds",
+                                          "driveFrames", "roadFrames"};
 
 std::string Format(double v) {
   char buf[64];
@@ -184,6 +185,14 @@ std::vector<std::string> BalanceChecks(const std::vector<std::vector<RunRow>>& s
       reward += s.fields.at("reward").mean;
       other += s.fields.at("other").mean;
     }
+    double drive = 0, road = 0;
+    for (const auto& session : sessions)
+      for (const RunRow& r : session) {
+        drive += r.Get("driveFrames");
+        road += r.Get("roadFrames");
+      }
+    if (drive > 0)
+      lines.push_back("on the road: " + Format(100 * road / drive) + "% of the frames driven on the ground");
     double total = coins + reward + other;
     if (total > 0)
       lines.push_back("income by source: road coins " + Format(100 * coins / total) + "%, run reward " +
