@@ -128,6 +128,8 @@ void VehicleController::Deserialize(const nlohmann::json& data) {
   s.maxSteerAngle = std::clamp(json::Float(data, "maxSteerAngle", s.maxSteerAngle), 0.0f, 80.0f);
   s.lateralGrip = std::max(0.0f, json::Float(data, "lateralGrip", s.lateralGrip));
   s.steerSpeed = std::max(1.0f, json::Float(data, "steerSpeed", s.steerSpeed));
+  s.headingLimit = std::clamp(json::Float(data, "headingLimit", s.headingLimit), 0.0f, 90.0f);
+  s.headingResponse = std::clamp(json::Float(data, "headingResponse", s.headingResponse), 0.0f, 20.0f);
   s.motorAcceleration = std::max(0.0f, json::Float(data, "motorAcceleration", s.motorAcceleration));
   s.maxSpeed = std::max(0.1f, json::Float(data, "maxSpeed", s.maxSpeed));
   s.brakeDeceleration = std::max(0.0f, json::Float(data, "brakeDeceleration", s.brakeDeceleration));
@@ -252,6 +254,13 @@ void VehicleController::BeforeWheels(float dt) {
   if (speed > 1.0f)
     limit = std::min(limit, std::atan(wheelbase * m_Settings.lateralGrip / (speed * speed)) * math::Rad2Deg);
   float target = m_Steer * limit;
+  if (m_Settings.headingLimit > 0.0f && forwardSpeed > 2.0f) {
+    // Steer towards the asked heading; the yaw rate that closes the error gives the wheel angle.
+    float heading = std::atan2(forward.x, forward.z) * math::Rad2Deg;
+    float error = std::remainder(m_Steer * m_Settings.headingLimit - heading, 360.0f);
+    float yawRate = error * math::Deg2Rad * m_Settings.headingResponse;
+    target = std::clamp(std::atan(yawRate * wheelbase / forwardSpeed) * math::Rad2Deg, -limit, limit);
+  }
   m_SteerAngle = math::MoveTowards(m_SteerAngle, target, m_Settings.steerSpeed * dt);
   if (std::fabs(m_SteerAngle) > limit) m_SteerAngle = math::Sign(m_SteerAngle) * limit;
 

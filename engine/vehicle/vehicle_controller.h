@@ -3,7 +3,8 @@
 // the chassis, steering from an input of -1..1, a motor from a throttle of 0..1, and a flag that
 // is true while any wheel touches the ground. Disabled, it applies no wheel forces at all.
 // Tuned as a toy racer: steering is limited by speed so the tyres never saturate, the car is
-// held upright on the ground, and ground materials slow it (sand).
+// held upright on the ground, and ground materials slow it (sand). Optionally the steering holds a
+// heading instead of a wheel angle.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ class VehicleController : public Component {
     float maxSteerAngle = 30.0f;          ///< degrees, at low speed
     float lateralGrip = 40.0f;            ///< sideways acceleration the steering aims for at speed
     float steerSpeed = 240.0f;            ///< degrees per second the wheels turn
+    /// Above 0: the steering input asks for a heading of input × this many degrees from world +z,
+    /// and the wheels turn (within their limits) to reach and hold it, so letting go straightens
+    /// the car. 0: the input turns the wheels directly.
+    float headingLimit = 0.0f;
+    float headingResponse = 2.0f;         ///< yaw rate per radian of heading error, per second
     float motorAcceleration = 30.0f;      ///< at full throttle from rest
     float maxSpeed = 90.0f;               ///< the motor gives nothing beyond this forward speed
     float brakeDeceleration = 40.0f;

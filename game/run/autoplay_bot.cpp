@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/event_system.h"
+#include "engine/vehicle/vehicle_controller.h"
 #include "framework/datanode/data_node_component.h"
 #include "framework/datatable/data_table_component.h"
 #include "framework/event/event_component.h"
@@ -153,6 +154,9 @@ float Appeal(int type, bool invincible, int skill) {
   }
 }
 
+// The physics material of the road's surface in the ground scenes.
+constexpr const char* kRoadMaterial = "Road";
+
 bool Avoid(int type, bool invincible) { return (type == 100 || type == 101) && !invincible; }
 
 }  // namespace
@@ -209,7 +213,8 @@ std::string AutoplayBot::ToJson(const RunRecord& r) {
      << ",\"other\":" << r.other << ",\"spent\":" << r.spent << ",\"purchases\":" << r.bought.size()
      << ",\"force\":" << r.force << ",\"drag\":" << r.drag << ",\"oil\":" << r.oil << ",\"offline\":" << r.offline
      << ",\"cars\":" << r.cars << ",\"level\":" << r.level << ",\"diamonds\":" << r.diamondsAfter
-     << ",\"perfect\":" << (r.perfect ? "true" : "false") << ",\"seconds\":" << r.seconds << "}";
+     << ",\"perfect\":" << (r.perfect ? "true" : "false") << ",\"seconds\":" << r.seconds
+     << ",\"driveFrames\":" << r.driveFrames << ",\"roadFrames\":" << r.roadFrames << "}";
   return os.str();
 }
 
@@ -525,6 +530,21 @@ void AutoplayBot::Steer(float dir) {
   engine::Input::PointerMove(0, x, m_HoldPoint.y);
 }
 
+void AutoplayBot::CountRoad(GameBase& game, Car& car) {
+  engine::VehicleController* vc = car.VehicleController();
+  if (!game.AddedForce() || car.IsAir() || !vc) return;
+  int grounded = 0, onRoad = 0;
+  for (int i = 0; i < vc->WheelCount(); ++i) {
+    const auto& s = vc->GetWheelState(i);
+    if (!s.grounded) continue;
+    ++grounded;
+    if (s.groundMaterial == kRoadMaterial) ++onRoad;
+  }
+  if (grounded == 0) return;
+  ++m_Current.driveFrames;
+  if (onRoad * 2 >= grounded) ++m_Current.roadFrames;
+}
+
 void AutoplayBot::OnRun(GameBase& game) {
   engine::World* w = engine::World::Current();
   if (!w) return;
@@ -541,6 +561,7 @@ void AutoplayBot::OnRun(GameBase& game) {
   Vector3 v = car->CachedRigidbody() ? car->CachedRigidbody()->Velocity() : Vector3(0.0f);
   double now = w->GetTime().time;
   m_Seen.push_back({now, car->GetTransform().Position().x, v.x});
+  CountRoad(game, *car);
   const Profile& p = m_Options.profile;
   while (m_Seen.size() > 1 && m_Seen[1].time <= now - p.reactionSeconds) m_Seen.pop_front();
   if (car->IsAir()) {

@@ -24,6 +24,7 @@ class World;
 namespace Quellar {
 
 class GameApp;
+class Car;
 class GameBase;
 class Prop;
 
@@ -91,6 +92,9 @@ class AutoplayBot {
     int force = 0, drag = 0, oil = 0, offline = 0;  ///< upgrade levels the run was driven with
     int cars = 1;    ///< cars owned after the run
     float seconds = 0.0f;  ///< game time from the tap to the ready screen
+    /// Frames driven after the launch kick with a wheel on the ground, and of them those with most
+    /// grounded wheels on the road's surface.
+    int driveFrames = 0, roadFrames = 0;
     bool perfect = false;
     std::vector<std::string> bought;
   };
@@ -144,6 +148,7 @@ class AutoplayBot {
   bool TapUpgrade();
   float ChooseTargetX(GameBase& game, float carX);
   void CollectProps();
+  void CountRoad(GameBase& game, Car& car);
   void Hold(engine::Vector2 point);
   void Release();
   void Steer(float dir);

@@ -462,10 +462,12 @@ void GameBase::Shutdown() {
 void GameBase::PutRoadBack(engine::World& w) {
   m_Ground.Reset(w);
   m_Ground.KeepWindow(Vector3(0.0f), false);
-  // The props moved away during the run come back on, to be put back in place with the others.
+  // The props moved away during the run come back on, to be put back in place with the others. Their
+  // tile may have been recycled since (moved along or across the road, never up or down): the height
+  // tells them.
   for (Prop* prop : w.FindObjectsOfType<Prop>(true)) {
     engine::GameObject* g = prop->GetGameObject();
-    if (!g->ActiveSelf() && g->GetTransform().Position() == Vector3(kFarAway, kFarAway, kFarAway)) g->SetActive(true);
+    if (!g->ActiveSelf() && g->GetTransform().Position().y == kFarAway) g->SetActive(true);
   }
   for (engine::GameObject* g : w.FindGameObjectsWithTag("MapObject"))
     if (auto* prop = g->GetComponent<Prop>()) prop->Reset();

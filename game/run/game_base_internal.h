@@ -21,7 +21,7 @@ constexpr float kFarAway = -1000.0f;
 constexpr float kRewardFallbackSeconds = 4.0f;
 // What a run uses when its launch-force or fuel formula can not be evaluated (logged): the shipped
 // formulas' values at level 0, so the car still launches and the run still ends.
-constexpr float kFallbackForce = 45.0f;
+constexpr float kFallbackForce = 36.0f;
 constexpr float kFallbackOilTime = 2.5f;
 
 engine::World* W();

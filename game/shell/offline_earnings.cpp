@@ -9,7 +9,10 @@
 namespace Quellar {
 
 std::optional<int> OfflineEarnings::Amount(double minutesAway, float moneyPerMinute) {
+  // A clock set back gives negative minutes, a damaged formula a negative or NaN rate: time away
+  // never takes money, and a rate that is not a number grants nothing (not the int limit).
   if (!(minutesAway > MinimumMinutes)) return std::nullopt;
+  if (!(moneyPerMinute > 0.0f)) return std::nullopt;
   float minutes = static_cast<float>(std::min(minutesAway, MaximumMinutes));
   float amount = minutes * moneyPerMinute;
   if (!(amount < 2147483647.0f)) return 2147483647;

@@ -1,6 +1,6 @@
 #pragma once
 // Offline earnings: the minutes away (at most two hours) times the money per minute. Nothing for
-// five minutes or less.
+// five minutes or less, nor for a rate that is not above zero: never a negative amount.
 #include <optional>
 #include <string>
 

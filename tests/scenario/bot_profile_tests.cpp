@@ -108,7 +108,8 @@ long long ListPriceOfLevelsBought() {
 
 }  // namespace
 
-// A new player's first twenty runs: upgrades get bought, the level follows the best distance, and every coin the
+// A new player's first twenty runs: level 2 within five runs, upgrades get bought, the level follows the
+// best distance, the car stays on the road, and every coin the
 // bot saw come and go is in the save (also after the game is closed and opened again), with purchases
 // charged at their list prices.
 TEST(BotProfiles, NewPlayerFirstSessionFollowsTheEarlyRules) {
@@ -120,10 +121,14 @@ TEST(BotProfiles, NewPlayerFirstSessionFollowsTheEarlyRules) {
   ASSERT_EQ(session.runs.size(), static_cast<size_t>(kRuns));
   EXPECT_TRUE(session.errors.empty());
 
-  int bought = 0, best = 0;
+  int bought = 0, best = 0, firstLevel2 = 0;
+  long long drive = 0, road = 0;
   for (const auto& r : session.runs) {
     bought += static_cast<int>(r.bought.size());
     best = std::max(best, r.distance);
+    if (firstLevel2 == 0 && r.level >= 2) firstLevel2 = r.run;
+    drive += r.driveFrames;
+    road += r.roadFrames;
     EXPECT_GT(r.distance, 100) << "run " << r.run;
     EXPECT_GT(r.coins + r.reward, 0) << "run " << r.run;
   }
@@ -131,10 +136,17 @@ TEST(BotProfiles, NewPlayerFirstSessionFollowsTheEarlyRules) {
   EXPECT_GT(s.SettingInt(Keys::ForceLevel) + s.SettingInt(Keys::DragLevel) + s.SettingInt(Keys::OilLevel) +
                 s.SettingInt(Keys::OffLineLevel),
             0);
-  // The player level follows the best distance (level 2 from 400 m, 3 from 1050 m, ...). Since the
-  // first run's road carries its props, a new player's best stays under 400 m for this seed: the
-  // economy is yet to be tuned so that level 2 comes within five runs.
-  const int expectedLevel = best >= 1050 ? 3 : best >= 400 ? 2 : 1;
+  // Level 2 within the first five runs.
+  EXPECT_GE(firstLevel2, 1);
+  EXPECT_LE(firstLevel2, 5);
+  // The road holds a player who steers late and too much: most of the driving is on its surface
+  // (about 15% before the road and the cars' steering were authored for it, near 90% now).
+  ASSERT_GT(drive, 0);
+  EXPECT_GT(static_cast<double>(road) / static_cast<double>(drive), 0.7) << road << " of " << drive << " frames";
+  // The player level follows the best distance (the Level table: level 2 from 400 m, 3 from 1050 m, ...).
+  int expectedLevel = 1;
+  for (int exp : {400, 1050, 1850, 2800, 3900})
+    if (best >= exp) ++expectedLevel;
   EXPECT_EQ(session.runs.back().level, expectedLevel);
   EXPECT_EQ(s.SettingInt(Keys::GameMAXDis), best);
 
@@ -174,6 +186,7 @@ TEST(BotProfiles, TheSeedDecidesTheSession) {
       EXPECT_EQ(a.settingsFile, b.settingsFile) << "the same seed gives the same save";
     } else {
       EXPECT_NE(Trace(a), Trace(b)) << Trace(a);
+      EXPECT_NE(a.settingsFile, b.settingsFile) << "two seeds, two saves";
     }
   }
 }

@@ -1,6 +1,11 @@
 // Leaving the app and coming back: the leaving stamp and the offline earnings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "framework/datanode/data_node_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/shell/constant.h"
@@ -8,6 +13,8 @@
 #include "game/shell/game_entry.h"
 #include "game/shell/offline_earnings.h"
 #include "game/shell/procedures/procedure_ready.h"
+#include "game/ui/ugui_form.h"
+#include "game/ui/ui_extension.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -28,6 +35,12 @@ TEST(OfflineEarnings, FiveMinutesGrantNothingAndTwoHoursIsTheCap) {
       {120.0, 10.0f, 1200},
       {600.0, 10.0f, 1200},                  // ten hours count as two
       {600.0, 1e9f, 2147483647},             // no wrap past the int range
+      {-60.0, 10.0f, std::nullopt},          // the clock set back an hour
+      {-1e12, 10.0f, std::nullopt},
+      {60.0, -10.0f, std::nullopt},          // a rate below zero takes nothing away
+      {60.0, -1e-3f, std::nullopt},
+      {60.0, 0.0f, std::nullopt},
+      {60.0, std::nanf(""), std::nullopt},   // a rate that is not a number grants nothing
   };
   for (const auto& c : cases) EXPECT_EQ(OfflineEarnings::Amount(c.minutes, c.perMinute), c.amount) << c.minutes;
 }
@@ -73,4 +86,73 @@ TEST_F(PauseFixture, ResumingWhenTheReadyScreenCanNotGrantRaisesNeedOffLineAndKe
   s.World().SetApplicationPaused(false);
   EXPECT_TRUE(s.DataNodeBool(S::NeedOffLine));
   EXPECT_EQ(s.SettingString(S::GameLastOutTime), stamp);
+}
+
+namespace {
+// Away on the pinned clock and back on an idle ready screen; what the wallet shows afterwards.
+struct AwayCase {
+  const char* what;
+  const char* offLineCalculator;  // nullptr: the shipped formula
+  int64_t awaySeconds;            // negative: the clock was set back while away
+  bool grants;
+};
+
+bool RewardDialogOpen() {
+  UGuiForm* f = UIExtension::GetUIForm(GameEntry::UI(), static_cast<int>(UIFormId::GetMoneyDialogFrom));
+  return f && f->GetGameObject()->ActiveInHierarchy();
+}
+}  // namespace
+
+TEST(OfflineEarningsScenario, TimeAwayNeverTakesMoney) {
+  const AwayCase cases[] = {
+      {"an hour away", nullptr, 3600, true},
+      {"the clock set back an hour", nullptr, -3600, false},
+      {"the clock set back a day", nullptr, -86400, false},
+      {"a rate below zero", "-5-0.5*[OffLineLevel]", 3600, false},
+  };
+  for (const AwayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Quellar::testing::ContentCopy content;
+    if (c.offLineCalculator) {
+      const std::filesystem::path file = content.Path() / "Assets/GameMain/Configs/Config.json";
+      nlohmann::json config = nlohmann::json::parse(std::ifstream(file));
+      config["offLineCalculator"] = c.offLineCalculator;
+      std::ofstream(file) << config.dump(1);
+    }
+    Quellar::testing::ScenarioOptions o;
+    o.contentDir = content.Dir();
+    o.prepareSaveDir = [](const std::string& dir) {
+      framework::SettingComponent saved;
+      saved.SetFilePath(dir + "/settings.json");
+      saved.SetInt(S::GameMoney, 5000);
+      saved.Save();
+    };
+    Scenario s(o);
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(s.RunUntil(
+        [&] {
+          auto* procedures = GameEntry::Procedure();
+          auto* ready = procedures ? procedures->GetProcedure<ProcedureReady>() : nullptr;
+          return s.InProcedure<ProcedureReady>() && ready && ready->CanStart();
+        },
+        30.0));
+    s.Frames(30);
+    ASSERT_FALSE(RewardDialogOpen());
+    const int before = s.SettingInt(S::GameMoney);
+    s.World().SetApplicationPaused(true);
+    s.Clock().Advance(c.awaySeconds);
+    s.World().SetApplicationPaused(false);
+    s.Frames(10);
+    EXPECT_EQ(RewardDialogOpen(), c.grants);
+    if (c.grants) {
+      ASSERT_TRUE(s.TapWidget("Collect"));
+    }
+    s.Frames(120);
+    if (c.grants) {
+      EXPECT_GT(s.SettingInt(S::GameMoney), before);
+    } else {
+      EXPECT_EQ(s.SettingInt(S::GameMoney), before);
+    }
+    EXPECT_GE(s.SettingInt(S::GameMoney), before);
+  }
 }

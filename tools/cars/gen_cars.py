@@ -33,6 +33,14 @@ TRAVEL = 0.25
 STIFFNESS = 40.0
 STATIC_SAG = 9.81 / (4 * STIFFNESS)   # compression at rest with four wheels
 HARDPOINT_ABOVE_BOX_BOTTOM = 0.15
+# Steering: gentle enough that a late, too-large slide of the finger turns the car towards the middle
+# of the road instead of across it into a spin (the sideways acceleration the steering aims for, and
+# the wheels' largest angle at walking pace).
+LATERAL_GRIP = 14
+MAX_STEER_ANGLE = 20
+# The steering holds a heading of at most this many degrees off the road's direction; letting go
+# straightens the car along the road.
+HEADING_LIMIT = 20
 
 # Twenty model shapes. Sizes in units: length, width, chassis height; wheel radius; wheelbase as
 # a share of the length; cabin: length share, height, offset along z (share of length), taper;
@@ -291,7 +299,8 @@ def car(shape_index, paint_index):
             {"type": "VehicleController", "wheels": wheel_settings(g),
              "suspensionRestLength": REST_LENGTH, "suspensionTravel": TRAVEL, "suspensionStiffness": STIFFNESS,
              "dampingCompression": 4.0, "dampingRelaxation": 5.0, "frictionSlip": 6.0, "rollInfluence": 0.05,
-             "maxSteerAngle": 30, "lateralGrip": 40, "steerSpeed": 240, "motorAcceleration": 30, "maxSpeed": 90,
+             "maxSteerAngle": MAX_STEER_ANGLE, "lateralGrip": LATERAL_GRIP,
+             "headingLimit": HEADING_LIMIT, "headingResponse": 2.5, "steerSpeed": 240, "motorAcceleration": 30, "maxSpeed": 90,
              "brakeDeceleration": 40, "coastDeceleration": 4.0, "uprightStiffness": 12, "uprightDamping": 3},
             {"type": "EngineAudio", "clip": "engine_loop", "minPitch": 0.7, "maxPitch": 2.2, "topSpeed": 120,
              "idleVolume": 0.15, "fullVolume": 0.4},

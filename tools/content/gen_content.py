@@ -43,23 +43,26 @@ CONFIG = {
     "maxHight": 100,
     "defZYAngle": 45,
     "loopMapSize": 8,
-    # Launch speed in units per second; every level adds 10% of the base, as the upgrade's percent
-    # text shows (level x 10 + 100).
-    "forceCalculator": "45+4.5*[ForceLevel]",
-    "forceMoneyCalculator": "Min(Round(150*Pow(1.15,[ForceLevel]),0)*10,2000000000)",
+    # Launch speed in units per second. Tuned with quellar-sim for a new player (docs/balance.md):
+    # a low base and a large step, so that the first upgrades carry the car visibly further, and
+    # cheap first levels whose prices then grow by 12% a level (a run keeps paying for about one
+    # level up to run 100).
+    "forceCalculator": "36+6*[ForceLevel]",
+    "forceMoneyCalculator": "Min(Round(60*Pow(1.12,[ForceLevel]),0)*10,2000000000)",
     # Rigid-body drag for the whole run; each level makes the car 10% "faster" (drag / 1.1^n would
     # be steeper; this keeps the displayed percent honest: top speed grows with 1 + 0.1 x level).
     "dragAirCalculator": "0.15/(1+0.1*[DragLevel])",
     "dragBrakerCalculator": "1.5",
-    "dragMoneyCalculator": "Min(Round(180*Pow(1.15,[DragLevel]),0)*10,2000000000)",
+    "dragMoneyCalculator": "Min(Round(90*Pow(1.12,[DragLevel]),0)*10,2000000000)",
     # Seconds of throttle on the road past z = 200.
-    "oilCalculator": "2.5+0.25*[OilLevel]",
-    # Forward push of the perfect-start / ExtraBoost boost.
-    "bouncinessCalculator": "30+3*[ForceLevel]",
-    "oilMoneyCalculator": "Min(Round(120*Pow(1.15,[OilLevel]),0)*10,2000000000)",
-    # Money per minute away (at most 120 minutes count).
-    "offLineCalculator": "5+0.5*[OffLineLevel]",
-    "offLineMoneyCalculator": "Min(Round(240*Pow(1.18,[OffLineLevel]),0)*10,2000000000)",
+    "oilCalculator": "2.5+0.4*[OilLevel]",
+    # Forward push of the perfect-start / ExtraBoost boost (small: the forced-perfect first run
+    # should not stand far above the runs after it).
+    "bouncinessCalculator": "8+2*[ForceLevel]",
+    "oilMoneyCalculator": "Min(Round(70*Pow(1.12,[OilLevel]),0)*10,2000000000)",
+    # Money per minute away (at most 120 minutes count): an hour away buys an early upgrade.
+    "offLineCalculator": "20+4*[OffLineLevel]",
+    "offLineMoneyCalculator": "Min(Round(150*Pow(1.12,[OffLineLevel]),0)*10,2000000000)",
     # Money of a run from its distance in metres. Prices and rewards stop below the int range of
     # the saved money.
     "runGetMoneyCalculator": "Min([Args0]*2,2000000000)",

@@ -15,7 +15,11 @@ import random
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "Assets", "GameMain", "Scenes")
 SEGMENTS = 8
 TILE = 500.0
-ROAD_WIDTH = 14.0
+ROAD_WIDTH = 22.0
+# A strip of grass (or sand) beside the road before the invisible side walls: a car that drifts off
+# the tarmac rolls along it and is turned back at the wall, instead of ending on bare grass.
+SHOULDER = 3.5
+KERB_WIDTH = 0.8
 
 GRASS = {"shader": "Standard", "color": [0.42, 0.68, 0.33, 1], "floats": {"_Glossiness": 0.05}}
 SAND = {"shader": "Standard", "color": [0.86, 0.76, 0.52, 1], "floats": {"_Glossiness": 0.05}}
@@ -23,6 +27,7 @@ ROAD = {"shader": "Standard", "color": [0.27, 0.28, 0.31, 1], "floats": {"_Gloss
 STRIPE = {"shader": "Standard", "color": [0.97, 0.93, 0.78, 1]}
 TRUNK = {"shader": "Standard", "color": [0.45, 0.31, 0.2, 1]}
 LEAVES = [{"shader": "Standard", "color": c} for c in ([0.2, 0.55, 0.25, 1], [0.3, 0.62, 0.2, 1], [0.16, 0.46, 0.3, 1])]
+KERB_RED = {"shader": "Standard", "color": [0.85, 0.22, 0.18, 1]}
 ROCK = {"shader": "Standard", "color": [0.55, 0.55, 0.58, 1], "floats": {"_Glossiness": 0.1}}
 
 
@@ -87,12 +92,26 @@ def scenery(rng, count, half_x, half_z, keep_clear):
     return out
 
 
+def road_kerbs():
+    """Low striped kerbs along both road edges: they show where the road ends (no collider: the side
+    walls hold the car)."""
+    out = []
+    for side in (-1, 1):
+        x = side * (ROAD_WIDTH / 2 + KERB_WIDTH / 2)
+        out.append(mesh("Kerb%d" % side, "box", [x, 0.07, 0], STRIPE, size=[KERB_WIDTH, 0.14, TILE]))
+        for k in range(25):
+            out.append(mesh("Kerb%d_%d" % (side, k), "box", [x, 0.08, -TILE / 2 + 10 + k * 20], KERB_RED,
+                            size=[KERB_WIDTH + 0.02, 0.15, 10]))
+    return out
+
+
 def tile(name, x, rng, with_road, props=(), sand=False):
     children = [mesh("Grass", "plane", [0, 0, 0], GRASS, size=[TILE, TILE])]
     children.append(ground_collider("Floor", [0, 0, 0], [TILE, TILE]))
     if with_road:
         children.append(mesh("Road", "box", [0, 0.02, 0], ROAD, size=[ROAD_WIDTH, 0.04, TILE]))
         children.append(ground_collider("RoadSurface", [0, 0.04, 0], [ROAD_WIDTH, TILE], "Road"))
+        children += road_kerbs()
         for k in range(10):
             children.append(mesh("Stripe%d" % k, "box", [0, 0.05, -TILE / 2 + 25 + k * 50], STRIPE,
                                  size=[0.4, 0.02, 12]))
@@ -113,7 +132,7 @@ PROPS = "Assets/GameMain/Entities/Props/"
 # Height of each prop's origin above the road.
 PROP_Y = {"Money": 1.3, "Diamond": 1.7, "Invincible": 1.7, "CashCarrier": 1.6, "ObstacleCar": 0.8,
           "Obstacle": 0.8}
-LANES = [-4.0, 0.0, 4.0]
+LANES = [-6.0, 0.0, 6.0]
 
 
 def place(kind, x, z, serial):
@@ -150,7 +169,7 @@ def road_props(rng, k, z_from, z_to):
             n = 5
             start = rng.choice((-1, 1))
             for i in range(n):
-                add("Money", start * 5.0 * math.cos(math.pi * i / (n - 1)), z + i * 9)
+                add("Money", start * 7.0 * math.cos(math.pi * i / (n - 1)), z + i * 9)
             if rng.random() < 0.35 and k % 2 == 0:
                 add("Diamond", 0.0, z + (n // 2) * 9 + 4)
             z += n * 9 + 15
@@ -250,7 +269,8 @@ def run_objects():
     objs = []
     # Invisible side walls beside the road; they move along with the car.
     for side, name in ((-1, "WallLeft"), (1, "WallRight")):
-        objs.append({"name": name, "tag": "Wall", "position": [side * 47, 1500, 0], "components": [
+        objs.append({"name": name, "tag": "Wall", "position": [side * (ROAD_WIDTH / 2 + SHOULDER + 2), 1500, 0],
+                     "components": [
             {"type": "BoxCollider", "size": [4, 3000, 800], "material": {"name": "Wall", "friction": 0.1}},
             {"type": "AirWallHelper"}]})
     # A catch floor under the tiles: it follows the car along the road and snaps to its tile column.

@@ -12,7 +12,8 @@ namespace {
 
 const std::vector<std::string> kLogged = {"distance", "coins",   "reward",  "other", "spent",
                                           "purchases", "force",  "drag",    "oil",   "offline",
-                                          "cars",      "level",  "moneyAfter", "diamonds", "seconds"};
+                                          "cars",      "level",  "moneyAfter", "diamonds", "seconds",
+                                          "driveFrames", "roadFrames"};
 
 std::string Format(double v) {
   char buf[64];
@@ -164,6 +165,15 @@ std::vector<std::string> BalanceChecks(const std::vector<std::vector<RunRow>>& s
   Spread rs = SpreadOf(rises);
   lines.push_back("best distance beaten in runs 2-10: " + Format(rs.median) + " of 9 (median; fewest " +
                   Format(rs.min) + ", most " + Format(rs.max) + ")");
+  // The same on the curve the plots draw: the median best distance over the sessions, run by run.
+  int medianRose = 0, medianRuns = 0;
+  for (size_t i = 1; i < summary.size() && summary[i].run <= 10; ++i) {
+    ++medianRuns;
+    if (summary[i].fields.at("best").median > summary[i - 1].fields.at("best").median) ++medianRose;
+  }
+  if (medianRuns > 0)
+    lines.push_back("median best distance rising in runs 2-10: " + std::to_string(medianRose) + " of " +
+                    std::to_string(medianRuns));
   Spread ra = SpreadOf(ratio);
   lines.push_back("largest run income / median of the five runs before it: " + Format(ra.median) +
                   "x (median session), " + Format(ra.max) + "x (worst session)");
@@ -184,6 +194,14 @@ std::vector<std::string> BalanceChecks(const std::vector<std::vector<RunRow>>& s
       reward += s.fields.at("reward").mean;
       other += s.fields.at("other").mean;
     }
+    double drive = 0, road = 0;
+    for (const auto& session : sessions)
+      for (const RunRow& r : session) {
+        drive += r.Get("driveFrames");
+        road += r.Get("roadFrames");
+      }
+    if (drive > 0)
+      lines.push_back("on the road: " + Format(100 * road / drive) + "% of the frames driven on the ground");
     double total = coins + reward + other;
     if (total > 0)
       lines.push_back("income by source: road coins " + Format(100 * coins / total) + "%, run reward " +

@@ -82,6 +82,10 @@ TEST_F(VehicleTest, DrivesAndSteersAcrossTheGround) {
     auto* car = Car(Vector3(0, 0.5f, 0));
     Steps(50);
     auto* v = Vehicle(car);
+    // The wheels straight from the input (the cars ship with a held heading, tested below).
+    auto settings = v->GetSettings();
+    settings.headingLimit = 0.0f;
+    v->SetSettings(settings);
     v->SetThrottleInput(1);
     Steps(200);
     float speed = v->ForwardSpeed();
@@ -99,6 +103,49 @@ TEST_F(VehicleTest, DrivesAndSteersAcrossTheGround) {
     EXPECT_LT(steps, 750);  // within 15 seconds
     EXPECT_GT(leastUpright, 0.95f);
     EXPECT_EQ(v->GroundedWheelCount(), 4);
+    world.DestroyImmediate(car);
+  }
+}
+
+// The shipped cars hold a heading: full lock asks for the heading limit off the road's direction,
+// letting go straightens the car along the road, and a car knocked sideways (a wall, a landing
+// at an angle) recovers instead of spinning.
+TEST_F(VehicleTest, SteeringHoldsAHeadingAndLettingGoStraightens) {
+  Tiles(5, 8);
+  struct Case {
+    const char* what;
+    float startYaw;  // degrees off +z when the throttle opens
+    float input;     // steering held for the whole case
+    float settle;    // heading it must settle at
+  };
+  const Case cases[] = {
+      {"full lock right", 0.0f, 1.0f, 0.0f},
+      {"full lock left", 0.0f, -1.0f, 0.0f},
+      {"let go while yawed right", 40.0f, 0.0f, 0.0f},
+      {"let go while yawed left", -40.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* car = Car(Vector3(0, 0.5f, 0));
+    auto* v = Vehicle(car);
+    float limit = v->GetSettings().headingLimit;
+    ASSERT_GT(limit, 5.0f);
+    Steps(50);
+    v->SetThrottleInput(1);
+    Steps(100);  // up to speed straight ahead
+    car->GetTransform().SetRotation(engine::math::Euler(0, c.startYaw, 0));
+    Body(car)->SetAngularVelocity(Vector3(0.0f));
+    v->SetSteerInput(c.input);
+    float largest = 0;
+    for (int i = 0; i < 250; ++i) {  // five seconds
+      Steps(1);
+      largest = std::max(largest, std::fabs(Heading(car)));
+    }
+    float want = c.input * limit + c.settle;
+    EXPECT_NEAR(Heading(car), want, 3.0f);
+    EXPECT_LT(largest, std::max(std::fabs(c.startYaw), limit) + 5.0f);  // no spin past where it began
+    EXPECT_GT(Uprightness(car), 0.95f);
+    EXPECT_GT(v->ForwardSpeed(), 20.0f);
     world.DestroyImmediate(car);
   }
 }
@@ -256,7 +303,8 @@ TEST_F(VehicleTest, WheelModelsFollowTheSuspension) {
   float radius = Vehicle(car)->GetWheel(0).radius;
   EXPECT_NEAR(front->GetTransform().Position().y, radius, 0.03f);  // touching the road
   Vector3 f = front->GetTransform().Forward();
-  EXPECT_GT(std::atan2(f.x, f.z) * engine::math::Rad2Deg, 20.0f);  // steered right
+  // Steered right, at standstill to the full wheel angle.
+  EXPECT_GT(std::atan2(f.x, f.z) * engine::math::Rad2Deg, Vehicle(car)->GetSettings().maxSteerAngle * 0.9f);
   Vector3 r = rear->GetTransform().Forward();
   EXPECT_NEAR(std::atan2(r.x, r.z), 0.0f, 0.01f);
 }

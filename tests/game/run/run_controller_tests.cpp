@@ -8,6 +8,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/vehicle/ground_material_manager.h"
 #include "engine/vehicle/vehicle_controller.h"
+#include "game/formula/calculator_utility.h"
 #include "game/run/game_events.h"
 #include "game/run/prop.h"
 #include "run_fixture.h"
@@ -25,7 +26,9 @@ TEST_F(RunFixture, LaunchVelocityComesFromTheForceFormulaAndTheAim) {
   setting->SetInt("ForceLevel", 3);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 70));
   Start(car, 30.0f);
-  float force = 45.0f + 4.5f * 3;  // forceCalculator at level 3
+  // The shipped forceCalculator at level 3.
+  float force = static_cast<float>(Quellar::CalculatorUtility::Calculator(config->ForceCalculator()));
+  ASSERT_GT(force, 0.0f);
   EXPECT_FLOAT_EQ(game.NowForce(), force);
   EXPECT_FALSE(game.IsPerfect());
   EXPECT_NEAR(game.ChooseZXAngle(), 10.0f, 1e-4f);
@@ -64,7 +67,9 @@ TEST_F(RunFixture, TheFirstRunAndThePerfectStartCarAlwaysStartPerfect) {
     EXPECT_EQ(setting->GetInt("Guide_1", 0), 1);
     if (c.perfect) {
       EXPECT_EQ(game.ChooseZXAngle(), 0.0f);
-      EXPECT_NEAR(game.NowForce(), 45.0f * 1.1f, 1e-4f);
+      // The shipped forceCalculator at level 0, times 1.1.
+      float force = static_cast<float>(Quellar::CalculatorUtility::Calculator(config->ForceCalculator()));
+      EXPECT_NEAR(game.NowForce(), force * 1.1f, 1e-4f);
     }
     game.Shutdown();
     world.Destroy(car->GetGameObject());
