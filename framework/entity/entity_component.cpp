@@ -22,7 +22,7 @@ EntityLogicRegistry& EntityLogicRegistry::Instance() {
 }
 
 void Entity::OnDestroy() {
-  if (m_Owner && !m_OwnerAlive.expired()) m_Owner->OnEntityDestroyed(this);
+  if (EntityComponent* owner = m_OwnerAlive.Get()) owner->OnEntityDestroyed(this);
 }
 
 // ---------------------------------------------------------------- component
@@ -171,10 +171,10 @@ void EntityComponent::RequestTemplate(const std::string& assetName, int priority
     return;
   }
   m_TemplatesLoading.push_back(assetName);
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   LoadAssetCallbacks callbacks;
   callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (asset->Type() != AssetType::Json || !asset->Json().is_object()) {
       OnTemplateLoaded(name, nullptr, "Entity asset '" + name + "' is not an object template.");
       return;
@@ -183,7 +183,7 @@ void EntityComponent::RequestTemplate(const std::string& assetName, int priority
   };
   callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
                                     const std::any&) {
-    if (!alive.expired()) OnTemplateLoaded(name, nullptr, error);
+    if (alive) OnTemplateLoaded(name, nullptr, error);
   };
   resource->LoadAsset(assetName, priority, std::move(callbacks));
 }
@@ -241,7 +241,7 @@ void EntityComponent::Show(Pending& p) {
   Entity* entity = object->GetComponent<Entity>();
   if (!entity) entity = object->AddComponent<Entity>();
   entity->m_Owner = this;
-  entity->m_OwnerAlive = m_Alive;
+  entity->m_OwnerAlive = engine::Weak(this);
 
   // The logic: reuse the instance's own when the requested type matches, else make a new one.
   EntityLogic* logic = entity->m_Logic;
@@ -541,7 +541,6 @@ void EntityComponent::OnDestroy() {
   for (auto* e : shown)
     if (IsValidEntity(e)) InternalHide(e, true, {});
   m_Loading.clear();
-  m_Alive.reset();
   ServiceComponent::OnDestroy();
 }
 

@@ -207,7 +207,6 @@ class EntityComponent : public ServiceComponent {
   engine::GameObject* m_InstanceRoot = nullptr;
   uint64_t m_NextOrder = 1;
   bool m_ShuttingDown = false;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework

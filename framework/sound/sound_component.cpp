@@ -16,25 +16,6 @@ QUELLAR_REGISTER_COMPONENT(SoundComponent, "SoundComponent");
 
 using engine::Log;
 
-namespace {
-/// Put on an object a sound follows; flips the shared flag when the object goes away.
-class SoundBinding : public engine::Component {
- public:
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  void OnDestroy() override { *alive = false; }
-};
-
-std::shared_ptr<bool> BindingFlag(engine::GameObject* object) {
-  if (!object) return nullptr;
-  auto* b = object->GetComponent<SoundBinding>();
-  if (!b) b = object->AddComponent<SoundBinding>();
-  return b->alive;
-}
-
-bool Alive(const engine::GameObject* object, const std::shared_ptr<bool>& flag) {
-  return object && flag && *flag && !object->IsDestroyed();
-}
-}  // namespace
 
 const char* PlaySoundErrorCodeName(PlaySoundErrorCode code) {
   switch (code) {
@@ -169,8 +150,7 @@ SoundAgent* SoundComponent::FindAgent(int serialId) const {
 }
 
 void SoundComponent::SetListener(engine::GameObject* listener) {
-  m_Listener = listener;
-  m_ListenerAlive = BindingFlag(listener);
+  m_Listener = engine::Weak(listener);
 }
 
 // ---------------------------------------------------------------- play
@@ -188,8 +168,7 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
   p.groupName = soundGroupName;
   p.priority = priority;
   p.params = params;
-  p.binding = bindingObject;
-  p.bindingAlive = BindingFlag(bindingObject);
+  p.binding = engine::Weak(bindingObject);
   p.userData = std::move(userData);
   return Request(std::move(p));
 }
@@ -238,10 +217,10 @@ void SoundComponent::RequestClip(const std::string& assetName, int priority) {
     return;
   }
   m_ClipsLoading.push_back(assetName);
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   LoadAssetCallbacks callbacks;
   callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
+    if (!alive) return;
     engine::AudioClipId clip = Backend()->LoadClip(name, asset->Bytes());
     if (!clip) {
       OnClipLoaded(name, "Can not decode sound asset '" + name + "'.");
@@ -252,7 +231,7 @@ void SoundComponent::RequestClip(const std::string& assetName, int priority) {
   };
   callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
                                     const std::any&) {
-    if (!alive.expired()) OnClipLoaded(name, error);
+    if (alive) OnClipLoaded(name, error);
   };
   resource->LoadAsset(assetName, priority, std::move(callbacks));
 }
@@ -332,9 +311,8 @@ void SoundComponent::StartPlaying(Pending& p) {
   a.m_Paused = false;
   a.m_StartOrder = ++m_StartOrder;
   a.m_Binding = p.binding;
-  a.m_BindingAlive = p.bindingAlive;
   a.m_Position = p.hasPosition ? p.position : engine::Vector3(0.0f);
-  if (Alive(a.m_Binding, a.m_BindingAlive)) a.m_Position = a.m_Binding->GetTransform().Position();
+  if (a.m_Binding) a.m_Position = a.m_Binding->GetTransform().Position();
   a.m_Fade = 1.0f;
   a.m_FadeEnd = SoundAgent::FadeEnd::None;
   a.m_FadeDuration = 0.0f;
@@ -373,8 +351,7 @@ void SoundComponent::ResetAgent(SoundAgent& agent, bool stopChannel) {
   agent.m_Fade = 1.0f;
   agent.m_FadeEnd = SoundAgent::FadeEnd::None;
   agent.m_FadeDuration = 0.0f;
-  agent.m_Binding = nullptr;
-  agent.m_BindingAlive.reset();
+  agent.m_Binding = {};
 }
 
 void SoundComponent::ApplyVolume(SoundAgent& agent) {
@@ -472,7 +449,7 @@ void SoundComponent::Update() {
     }
   }
 
-  if (Alive(m_Listener, m_ListenerAlive)) {
+  if (m_Listener) {
     const engine::Transform& t = m_Listener->GetTransform();
     backend->SetListener(t.Position(), t.Forward(), t.Up());
   }
@@ -485,7 +462,7 @@ void SoundComponent::Update() {
         ResetAgent(a, false);  // it ended
         continue;
       }
-      if (Alive(a.m_Binding, a.m_BindingAlive)) {
+      if (a.m_Binding) {
         engine::Vector3 pos = a.m_Binding->GetTransform().Position();
         if (pos != a.m_Position) {
           a.m_Position = pos;
@@ -521,7 +498,6 @@ void SoundComponent::OnDestroy() {
   for (auto& [name, clip] : m_Clips) backend->UnloadClip(clip);
   m_Clips.clear();
   m_Loading.clear();
-  m_Alive.reset();
   ServiceComponent::OnDestroy();
 }
 

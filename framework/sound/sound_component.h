@@ -154,8 +154,7 @@ class SoundComponent : public ServiceComponent {
     std::string groupName;
     int priority = 0;
     PlaySoundParams params;
-    engine::GameObject* binding = nullptr;
-    std::shared_ptr<bool> bindingAlive;
+    engine::WeakHandle<engine::GameObject> binding;
     bool hasPosition = false;
     engine::Vector3 position{0.0f};
     std::any userData;
@@ -180,11 +179,9 @@ class SoundComponent : public ServiceComponent {
   std::vector<std::string> m_ClipsLoading;
   std::unique_ptr<engine::NullAudioBackend> m_FallbackBackend;
   engine::AudioBackend* m_Backend = nullptr;
-  engine::GameObject* m_Listener = nullptr;
-  std::shared_ptr<bool> m_ListenerAlive;
+  engine::WeakHandle<engine::GameObject> m_Listener;
   int m_Serial = 0;
   uint64_t m_StartOrder = 0;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework

@@ -23,7 +23,7 @@ UIFormLogicRegistry& UIFormLogicRegistry::Instance() {
 }
 
 void UIForm::OnDestroy() {
-  if (m_Owner && !m_OwnerAlive.expired()) m_Owner->OnUIFormDestroyed(this);
+  if (UIComponent* owner = m_OwnerAlive.Get()) owner->OnUIFormDestroyed(this);
 }
 
 // ---------------------------------------------------------------- component
@@ -229,10 +229,10 @@ void UIComponent::RequestTemplate(const std::string& assetName, int priority) {
     return;
   }
   m_TemplatesLoading.push_back(assetName);
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   LoadAssetCallbacks callbacks;
   callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (asset->Type() != AssetType::Json || !asset->Json().is_object()) {
       OnTemplateLoaded(name, "UI form asset '" + name + "' is not a layout.");
       return;
@@ -246,7 +246,7 @@ void UIComponent::RequestTemplate(const std::string& assetName, int priority) {
   };
   callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
                                     const std::any&) {
-    if (!alive.expired()) OnTemplateLoaded(name, error);
+    if (alive) OnTemplateLoaded(name, error);
   };
   resource->LoadAsset(assetName, priority, std::move(callbacks));
 }
@@ -309,7 +309,7 @@ void UIComponent::Open(Pending& p) {
   UIForm* form = object->GetComponent<UIForm>();
   if (!form) form = object->AddComponent<UIForm>();
   form->m_Owner = this;
-  form->m_OwnerAlive = m_Alive;
+  form->m_OwnerAlive = engine::Weak(this);
 
   UIFormLogic* logic = form->m_Logic;
   bool initLogic = false;
@@ -501,7 +501,6 @@ void UIComponent::OnDestroy() {
   m_ShuttingDown = true;
   for (UIForm* f : GetAllLoadedUIForms()) InternalClose(f, true, {});
   m_Loading.clear();
-  m_Alive.reset();
   ServiceComponent::OnDestroy();
 }
 

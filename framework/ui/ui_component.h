@@ -206,7 +206,6 @@ class UIComponent : public ServiceComponent {
   float m_AutoReleaseInterval = 60.0f;
   double m_LastRelease = 0.0;
   bool m_ShuttingDown = false;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework
