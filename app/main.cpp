@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     }
   }
   int rc = 0;
-  if (options.autoplay) {
+  if (app.Options().autoplay) {
     Quellar::AutoplayBot::Options botOptions;
     botOptions.maxRuns = runs;
     botOptions.profile = *Quellar::AutoplayBot::FindProfile(profile);

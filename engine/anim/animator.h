@@ -125,6 +125,7 @@ class Animation : public Component {
 /// Steps every enabled Animator and Animation of the world once per frame, after the fixed steps.
 class AnimationSystem final : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Animation; }
   static AnimationSystem* Of(const World& world);
   void Register(Component* c);
   void Unregister(Component* c);

@@ -32,6 +32,7 @@ struct AudioPlayParams {
 
 class AudioBackend : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Audio; }
   /// Decodes a clip from file bytes (wav, mp3, ogg). 0 on failure (the reason is logged, naming `name`).
   virtual AudioClipId LoadClip(const std::string& name, const std::vector<uint8_t>& bytes) = 0;
   virtual void UnloadClip(AudioClipId clip) = 0;

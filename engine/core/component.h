@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/routine.h"
+#include "engine/core/weak_handle.h"
 
 namespace engine {
 
@@ -34,6 +35,8 @@ class Component {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const;
   bool IsDestroyed() const { return m_Destroyed; }
+  /// What engine::Weak(this) watches (engine/core/weak_handle.h).
+  const Life& GetLife() const { return m_Life; }
 
   /// Starts a routine hosted by this component; it runs at once up to its first wait.
   RoutineId StartRoutine(Routine routine);
@@ -70,6 +73,7 @@ class Component {
   bool m_Started = false;
   bool m_EnabledCalled = false;  // OnEnable delivered and OnDisable not yet
   bool m_Destroyed = false;
+  Life m_Life;
   uint64_t m_Sequence = 0;  // creation order, for the world's update list
 };
 

@@ -37,6 +37,8 @@ class GameObject {
   bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
   void SetActive(bool active);
   bool IsDestroyed() const { return m_Destroyed; }
+  /// What engine::Weak(this) watches (engine/core/weak_handle.h).
+  const Life& GetLife() const { return m_Life; }
 
   Transform& GetTransform() { return m_Transform; }
   const Transform& GetTransform() const { return m_Transform; }
@@ -133,6 +135,7 @@ class GameObject {
   bool m_ActiveSelf = true;
   bool m_ActiveInHierarchy = true;
   bool m_Destroyed = false;
+  Life m_Life;
   bool m_Awoken = false;
   Transform m_Transform;
   GameObject* m_Parent = nullptr;

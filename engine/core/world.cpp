@@ -46,6 +46,7 @@ World::~World() {
   m_Routines.clear();
   // Tear down in reverse creation order so services outlive the objects that use them.
   while (!m_Roots.empty()) DestroyNow(m_Roots.back().get());
+  for (auto& e : m_Systems) e.system.reset();  // in frame order
   m_Systems.clear();
   g_Current = previous == this ? nullptr : previous;
 }
@@ -115,13 +116,13 @@ void World::Destroy(GameObject* object) {
   if (!object || object->m_Destroyed) return;
   if (std::find(m_PendingDestroy.begin(), m_PendingDestroy.end(), object) == m_PendingDestroy.end())
     m_PendingDestroy.push_back(object);
-  if (!m_InFrame) FlushDestroyed();
 }
 
 void World::Destroy(Component* component) {
   if (!component || component->m_Destroyed) return;
-  m_PendingComponentDestroy.push_back(component);
-  if (!m_InFrame) FlushDestroyed();
+  if (std::find(m_PendingComponentDestroy.begin(), m_PendingComponentDestroy.end(), component) ==
+      m_PendingComponentDestroy.end())
+    m_PendingComponentDestroy.push_back(component);
 }
 
 void World::DestroyImmediate(GameObject* object) {
@@ -340,10 +341,35 @@ void World::ForEachLive(F&& fn) {
   --m_LivePasses;
 }
 
+void World::InsertSystem(std::unique_ptr<System> system) {
+  SystemPhase phase = system->Phase();
+  auto at = std::upper_bound(m_Systems.begin(), m_Systems.end(), phase,
+                             [](SystemPhase p, const SystemEntry& e) { return p < e.phase; });
+  m_Systems.insert(at, SystemEntry{phase, std::move(system)});
+  ++m_SystemsVersion;
+}
+
+std::vector<const System*> World::Systems() const {
+  std::vector<const System*> out;
+  for (auto& e : m_Systems) out.push_back(e.system.get());
+  return out;
+}
+
 template <typename F>
 void World::ForEachSystem(F&& fn) {
-  // By index: a component enabled from a hook may add a system (it joins this pass).
-  for (size_t i = 0; i < m_Systems.size(); ++i) fn(*m_Systems[i]);
+  // A hook may add a system: one of a later phase joins this pass, one of an earlier phase waits for
+  // the next. Entries move on insertion, so the walk finds its place again by pointer.
+  size_t i = 0;
+  while (i < m_Systems.size()) {
+    System* current = m_Systems[i].system.get();
+    uint64_t version = m_SystemsVersion;
+    fn(*current);
+    if (m_SystemsVersion != version) {
+      for (size_t j = 0; j < m_Systems.size(); ++j)
+        if (m_Systems[j].system.get() == current) i = j;
+    }
+    ++i;
+  }
 }
 
 // ---------------------------------------------------------------- frame loop

@@ -13,10 +13,26 @@
 
 namespace engine {
 
+/// Where a system's hooks run among the other systems' (docs/frame.md). The world keeps its systems
+/// sorted by phase; systems of one phase run in the order they were added.
+enum class SystemPhase {
+  Platform,      ///< window and app events are pumped (before input is applied)
+  Input,         ///< queued and scripted input is applied; pointer presses are routed to widgets
+  Widgets,       ///< pointer routing state (the event system)
+  Physics,       ///< fixed physics steps; contacts are delivered after them
+  Animation,     ///< animators advance after the contacts (clip events call methods here)
+  Tweens,        ///< tweens advance after the animators
+  Audio,         ///< sound playback moves on
+  Culling,       ///< what the cameras see is gathered for drawing
+  Presentation,  ///< the frame is drawn and shown
+};
+
 /// An engine service stepped by the loop. Back-ends (headless or windowed) implement these.
 class System {
  public:
   virtual ~System() = default;
+  /// Decides where this system runs relative to the others; read once, when it is added.
+  virtual SystemPhase Phase() const = 0;
   /// Start of a frame, before any Update (input is polled here).
   virtual void BeginFrame(World&) {}
   /// One fixed step of `dt` game seconds, after the components' FixedUpdate.
@@ -43,9 +59,12 @@ class World {
 
   // Objects.
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
-  /// Destroys the object (and its subtree) at the end of the frame; hooks run then.
+  /// Destroys the object (and its subtree) at the end of the frame, or at the end of the next frame
+  /// when called between frames; hooks run then. FlushDestroyed() tears the pending ones down at once.
   void Destroy(GameObject* object);
   void Destroy(Component* component);
+  /// Tears down what Destroy() queued, now (tests and tear-down; not from inside the frame's passes).
+  void FlushDestroyed();
   /// Destroys at once. Not allowed while the world iterates; prefer Destroy().
   void DestroyImmediate(GameObject* object);
   const std::vector<GameObject*>& RootObjects() const { return m_RootView; }
@@ -103,13 +122,15 @@ class World {
   template <typename T>
   T* AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();
-    m_Systems.push_back(std::move(system));
+    InsertSystem(std::move(system));
     return raw;
   }
+  /// The systems in the order their hooks run.
+  std::vector<const System*> Systems() const;
   template <typename T>
   T* GetSystem() const {
     for (auto& s : m_Systems)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+      if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
     return nullptr;
   }
 
@@ -134,7 +155,7 @@ class World {
   void DisableComponent(Component* c);
   void RunRoutines(bool endOfFrame);
   bool ResumeRoutine(RoutineEntry& e);  // false when finished or failed
-  void FlushDestroyed();
+  void InsertSystem(std::unique_ptr<System> system);
   void DestroyNow(GameObject* object);
   void RefreshRootView();
   template <typename F>
@@ -166,7 +187,12 @@ class World {
   void LiveCompact();
   std::vector<GameObject*> m_PendingDestroy;
   std::vector<Component*> m_PendingComponentDestroy;
-  std::vector<std::unique_ptr<System>> m_Systems;
+  struct SystemEntry {
+    SystemPhase phase;
+    std::unique_ptr<System> system;
+  };
+  std::vector<SystemEntry> m_Systems;  // sorted by phase, stable
+  uint64_t m_SystemsVersion = 0;       // grows when a system is inserted
   std::vector<std::unique_ptr<RoutineEntry>> m_Routines;
   RoutineId m_NextRoutineId = 1;
   bool m_SuspendActivation = false;

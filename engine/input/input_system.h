@@ -7,6 +7,7 @@ namespace engine {
 
 class InputSystem final : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Input; }
   void BeginFrame(World& world) override;
 };
 

@@ -25,6 +25,7 @@ class Rigidbody;
 
 class PhysicsSystem : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Physics; }
   PhysicsSystem();
   ~PhysicsSystem() override;
 

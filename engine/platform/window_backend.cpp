@@ -42,6 +42,18 @@ KeyCode ToKey(SDL_Keycode k) {
   }
 }
 
+// Pumps the window's events at the start of the frame, before input is applied, so what the player did
+// since the last frame is seen by this frame's Update.
+class WindowEventPump final : public System {
+ public:
+  explicit WindowEventPump(WindowBackend* window) : m_Window(window) {}
+  SystemPhase Phase() const override { return SystemPhase::Platform; }
+  void BeginFrame(World& world) override { m_Window->PumpEvents(world); }
+
+ private:
+  WindowBackend* m_Window;  // added with it to the same world, which owns both
+};
+
 }  // namespace
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
@@ -60,7 +72,9 @@ WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options)
   std::unique_ptr<WindowBackend> w(new WindowBackend());
   if (!w->Open(world, options)) return nullptr;
   CullingSystem::Install(world)->SetRunsImageEffects(false);
-  return world.AddSystem(std::move(w));
+  WindowBackend* window = world.AddSystem(std::move(w));
+  world.AddSystem(std::make_unique<WindowEventPump>(window));
+  return window;
 }
 
 bool WindowBackend::Open(World& world, const WindowOptions& o) {
@@ -160,7 +174,6 @@ void WindowBackend::Render(World& world) {
   }
   m_Console->Draw();
   SDL_GL_SwapWindow(m_Window);
-  PumpEvents(world);
 }
 
 void WindowBackend::PumpEvents(World& world) {

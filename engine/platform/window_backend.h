@@ -32,6 +32,7 @@ struct WindowOptions {
 
 class WindowBackend final : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Presentation; }
   /// Opens the window and installs the culling pass and this back-end on `world` (the world owns
   /// them). Call while composing the world, not inside a frame. nullptr, logged, on failure.
   static WindowBackend* Create(World& world, const WindowOptions& options = {});
@@ -48,7 +49,7 @@ class WindowBackend final : public System {
   /// The picture drawn last (top row first, RGBA8), read back from the GPU.
   std::vector<uint8_t> ReadFrame() const;
 
-  /// Handles pending window events (also run after every drawn frame).
+  /// Handles pending window events (a companion system runs it at the start of every frame).
   void PumpEvents(World& world);
   void Render(World& world) override;
 

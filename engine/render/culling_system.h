@@ -13,6 +13,7 @@ namespace engine {
 
 class CullingSystem : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Culling; }
   struct View {
     Camera* camera = nullptr;
     std::vector<Renderer*> visible;

@@ -1,6 +1,5 @@
 #include "engine/render/material.h"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -91,14 +90,10 @@ std::shared_ptr<Material> Build(const nlohmann::json& j) {
 std::shared_ptr<Material> Material::FromContent(const nlohmann::json& desc) {
   if (desc.is_object()) return Build(desc);
   if (desc.is_string()) {
-    static std::mutex mutex;
+    // Main thread only, like every render cache: content is loaded and drawn there.
     static std::map<std::string, std::shared_ptr<Material>> cache;
     std::string path = desc.get<std::string>();
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      auto it = cache.find(path);
-      if (it != cache.end()) return it->second;
-    }
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::shared_ptr<Material> m;
     try {
       m = Build(ObjectLoader::ReadJsonFile(ObjectLoader::ResolvePath(path)));
@@ -107,7 +102,6 @@ std::shared_ptr<Material> Material::FromContent(const nlohmann::json& desc) {
       m = std::make_shared<Material>("Standard");
       m->SetMainTexture(Texture::BuiltIn("missing"));
     }
-    std::lock_guard<std::mutex> lock(mutex);
     cache[path] = m;
     return m;
   }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -371,14 +370,10 @@ std::shared_ptr<Mesh> Mesh::LoadObj(const std::string& fullPath, std::string* er
 }
 
 std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& desc) {
-  static std::mutex mutex;
+  // Main thread only, like every render cache: content is loaded and drawn there.
   static std::map<std::string, std::shared_ptr<Mesh>> cache;
   std::string key = desc.dump();
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-  }
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
   std::shared_ptr<Mesh> m;
   std::string kind;
   nlohmann::json p = nlohmann::json::object();
@@ -410,7 +405,6 @@ std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& desc) {
     Log::Error("Unknown mesh '{0}'.", key);
   }
   if (!m) m = Box(Vector3(1));
-  std::lock_guard<std::mutex> lock(mutex);
   cache[key] = m;
   return m;
 }

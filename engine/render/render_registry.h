@@ -14,6 +14,7 @@ class RenderSettings;
 
 class RenderRegistry : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Culling; }
   /// The registry of `world`, added on first use.
   static RenderRegistry* Of(World& world);
   /// The registry of `world`, or null when nothing ever registered there.

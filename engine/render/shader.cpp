@@ -1,7 +1,6 @@
 #include "engine/render/shader.h"
 
 #include <map>
-#include <mutex>
 
 namespace engine {
 namespace {
@@ -31,9 +30,8 @@ constexpr Entry kBuiltIns[] = {
 Shader::Shader(std::string name, BlendMode blend, int queue) : m_Name(std::move(name)), m_Blend(blend), m_Queue(queue) {}
 
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
-  static std::mutex mutex;
+  // Main thread only, like every render cache: content is loaded and drawn there.
   static std::map<std::string, std::shared_ptr<Shader>> shaders;
-  std::lock_guard<std::mutex> lock(mutex);
   auto it = shaders.find(name);
   if (it != shaders.end()) return it->second;
   for (const auto& e : kBuiltIns)

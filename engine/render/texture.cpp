@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <map>
-#include <mutex>
 
 #include "engine/core/log.h"
 #include "engine/scene/object_loader.h"
@@ -17,8 +16,8 @@ std::atomic<uint64_t> g_NextId{1};
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(math::Clamp01(v) * 255.0f)); }
 
+// Main thread only: textures are loaded and uploaded where the GL context lives.
 struct Cache {
-  std::mutex mutex;
   std::map<std::string, std::shared_ptr<Texture>> byPath;
   std::map<std::string, std::shared_ptr<Texture>> builtIn;
 };
@@ -96,25 +95,20 @@ std::shared_ptr<Texture> Texture::Get(const std::string& contentPath) {
   if (contentPath.empty()) return BuiltIn("white");
   if (contentPath.rfind("builtin:", 0) == 0) return BuiltIn(contentPath.substr(8));
   Cache& c = TheCache();
-  {
-    std::lock_guard<std::mutex> lock(c.mutex);
-    auto it = c.byPath.find(contentPath);
-    if (it != c.byPath.end()) return it->second;
-  }
+  auto it = c.byPath.find(contentPath);
+  if (it != c.byPath.end()) return it->second;
   std::string error;
   auto t = LoadFile(ObjectLoader::ResolvePath(contentPath), &error);
   if (!t) {
     Log::Error("Can not load texture '{0}': {1}", contentPath, error);
     t = BuiltIn("missing");
   }
-  std::lock_guard<std::mutex> lock(c.mutex);
   c.byPath[contentPath] = t;
   return t;
 }
 
 std::shared_ptr<Texture> Texture::BuiltIn(const std::string& name) {
   Cache& c = TheCache();
-  std::lock_guard<std::mutex> lock(c.mutex);
   auto it = c.builtIn.find(name);
   if (it != c.builtIn.end()) return it->second;
   std::shared_ptr<Texture> t;
@@ -150,7 +144,6 @@ std::shared_ptr<Texture> Texture::BuiltIn(const std::string& name) {
 
 void Texture::ClearCache() {
   Cache& c = TheCache();
-  std::lock_guard<std::mutex> lock(c.mutex);
   c.byPath.clear();
 }
 

@@ -26,6 +26,7 @@ struct FadeOverlay {
 
 class TweenSystem final : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Tweens; }
   struct TweenData;
 
   TweenSystem();

@@ -15,6 +15,7 @@ namespace engine {
 
 class EventSystem final : public System {
  public:
+  SystemPhase Phase() const override { return SystemPhase::Widgets; }
   /// The world's EventSystem, or nullptr.
   static EventSystem* Of(const World& world);
 

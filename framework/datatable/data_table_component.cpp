@@ -91,14 +91,14 @@ void DataTableComponent::LoadDataTable(const std::string& dataRowTypeName, const
   m_Loading.push_back(dataTableAssetName);
   auto shared = std::make_shared<Pending>(std::move(p));
   LoadAssetCallbacks callbacks;
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   callbacks.success = [this, alive, shared](const std::string&, const AssetPtr& asset, float duration,
                                             const std::any&) {
-    if (!alive.expired()) Finish(*shared, &asset->Text(), {}, duration);
+    if (alive) Finish(*shared, &asset->Text(), {}, duration);
   };
   callbacks.failure = [this, alive, shared](const std::string&, LoadResourceStatus, const std::string& error,
                                             const std::any&) {
-    if (!alive.expired()) Finish(*shared, nullptr, error, 0.0f);
+    if (alive) Finish(*shared, nullptr, error, 0.0f);
   };
   resource->LoadAsset(shared->assetName, priority, std::move(callbacks));
 }

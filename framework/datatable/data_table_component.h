@@ -125,7 +125,6 @@ class DataTableComponent : public ServiceComponent {
   double ClockNow() const;
 
   std::vector<std::unique_ptr<DataTableBase>> m_Tables;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);  // load callbacks check it
   std::vector<std::string> m_Loading;          // asset names in flight
   std::vector<Pending> m_Unresolved;          // failures found at request time, reported on a later frame
 };

@@ -34,7 +34,7 @@ class Entity : public engine::Component {
   EntityLogic* m_Logic = nullptr;
   Entity* m_Parent = nullptr;
   EntityComponent* m_Owner = nullptr;
-  std::weak_ptr<int> m_OwnerAlive;
+  engine::WeakHandle<EntityComponent> m_OwnerAlive;
 };
 
 }  // namespace framework

@@ -22,7 +22,7 @@ EntityLogicRegistry& EntityLogicRegistry::Instance() {
 }
 
 void Entity::OnDestroy() {
-  if (m_Owner && !m_OwnerAlive.expired()) m_Owner->OnEntityDestroyed(this);
+  if (EntityComponent* owner = m_OwnerAlive.Get()) owner->OnEntityDestroyed(this);
 }
 
 // ---------------------------------------------------------------- component
@@ -157,63 +157,38 @@ void EntityComponent::Request(int entityId, const std::string& logicTypeName, En
     Fail(p, error);
     return;
   }
-  p.templateReady = m_Templates.count(entityAssetName) > 0;
+  p.templateReady = m_Templates.Contains(entityAssetName);
   const std::string asset = p.assetName;
+  const uint64_t order = p.order;
+  const bool ready = p.templateReady;
   m_Loading.emplace(entityId, std::move(p));
-  if (!m_Loading[entityId].templateReady) RequestTemplate(asset, priority);
+  if (!ready) RequestTemplate(entityId, order, asset, priority);
 }
 
-void EntityComponent::RequestTemplate(const std::string& assetName, int priority) {
-  if (std::find(m_TemplatesLoading.begin(), m_TemplatesLoading.end(), assetName) != m_TemplatesLoading.end()) return;
-  auto* resource = ServiceRegistry::Instance().Get<ResourceComponent>();
-  if (!resource) {
-    OnTemplateLoaded(assetName, nullptr, "There is no resource component to load '" + assetName + "' with.");
-    return;
-  }
-  m_TemplatesLoading.push_back(assetName);
-  std::weak_ptr<int> alive = m_Alive;
-  LoadAssetCallbacks callbacks;
-  callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
-    if (asset->Type() != AssetType::Json || !asset->Json().is_object()) {
-      OnTemplateLoaded(name, nullptr, "Entity asset '" + name + "' is not an object template.");
-      return;
-    }
-    OnTemplateLoaded(name, std::make_shared<engine::ObjectTemplate>(asset->Json(), asset->FullPath()), {});
-  };
-  callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
-                                    const std::any&) {
-    if (!alive.expired()) OnTemplateLoaded(name, nullptr, error);
-  };
-  resource->LoadAsset(assetName, priority, std::move(callbacks));
+void EntityComponent::RequestTemplate(int entityId, uint64_t order, const std::string& assetName, int priority) {
+  m_Templates.Request(assetName, priority, this,
+                      [this, entityId, order](const TemplatePtr* tmpl, AssetLoadError, const std::string& error) {
+                        auto it = m_Loading.find(entityId);
+                        if (it == m_Loading.end() || it->second.order != order) return;  // hidden meanwhile
+                        Pending p = std::move(it->second);
+                        m_Loading.erase(it);
+                        if (tmpl) Show(p);
+                        else Fail(p, error);
+                      });
 }
 
-void EntityComponent::OnTemplateLoaded(const std::string& assetName, std::shared_ptr<engine::ObjectTemplate> tmpl,
-                                       const std::string& error) {
-  m_TemplatesLoading.erase(std::remove(m_TemplatesLoading.begin(), m_TemplatesLoading.end(), assetName),
-                           m_TemplatesLoading.end());
-  if (tmpl) m_Templates[assetName] = std::move(tmpl);
-  // Every request waiting for this file, in request order. The load arrived on a later frame already.
-  std::vector<Pending*> waiting;
-  for (auto& [id, p] : m_Loading)
-    if (p.assetName == assetName && !p.templateReady) waiting.push_back(&p);
-  std::sort(waiting.begin(), waiting.end(), [](const Pending* a, const Pending* b) { return a->order < b->order; });
-  std::vector<int> ids;
-  for (auto* p : waiting) ids.push_back(p->id);
-  for (int id : ids) {
-    auto it = m_Loading.find(id);
-    if (it == m_Loading.end()) continue;  // hidden (cancelled) by an earlier hook
-    Pending p = std::move(it->second);
-    m_Loading.erase(it);
-    if (error.empty()) Show(p);
-    else Fail(p, error);
+std::optional<EntityComponent::TemplatePtr> EntityComponent::DecodeTemplate(const Asset& asset, std::string& error) {
+  if (asset.Type() != AssetType::Json || !asset.Json().is_object()) {
+    error = "Entity asset '" + asset.Name() + "' is not an object template.";
+    return std::nullopt;
   }
+  return std::make_shared<engine::ObjectTemplate>(asset.Json(), asset.FullPath());
 }
 
 void EntityComponent::Show(Pending& p) {
   EntityGroup* group = GetEntityGroup(p.groupName);
-  auto tmplIt = m_Templates.find(p.assetName);
-  if (!group || tmplIt == m_Templates.end()) {
+  const TemplatePtr* tmpl = m_Templates.Find(p.assetName);
+  if (!group || !tmpl) {
     Fail(p, "Entity asset '" + p.assetName + "' is not loaded.");
     return;
   }
@@ -231,7 +206,7 @@ void EntityComponent::Show(Pending& p) {
   bool newInstance = object == nullptr;
   if (newInstance) {
     try {
-      object = engine::ObjectLoader::Instantiate(world, *tmplIt->second, group->GroupObject());
+      object = engine::ObjectLoader::Instantiate(world, **tmpl, group->GroupObject());
     } catch (const std::exception& e) {
       Fail(p, "Can not instantiate entity asset '" + p.assetName + "': " + e.what());
       return;
@@ -241,7 +216,7 @@ void EntityComponent::Show(Pending& p) {
   Entity* entity = object->GetComponent<Entity>();
   if (!entity) entity = object->AddComponent<Entity>();
   entity->m_Owner = this;
-  entity->m_OwnerAlive = m_Alive;
+  entity->m_OwnerAlive = engine::Weak(this);
 
   // The logic: reuse the instance's own when the requested type matches, else make a new one.
   EntityLogic* logic = entity->m_Logic;
@@ -541,7 +516,6 @@ void EntityComponent::OnDestroy() {
   for (auto* e : shown)
     if (IsValidEntity(e)) InternalHide(e, true, {});
   m_Loading.clear();
-  m_Alive.reset();
   ServiceComponent::OnDestroy();
 }
 

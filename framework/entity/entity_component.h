@@ -23,6 +23,7 @@
 #include "framework/entity/entity_logic.h"
 #include "framework/entity/entity_logic_registry.h"
 #include "framework/event/game_event_args.h"
+#include "framework/resource/asset_cache.h"
 
 namespace framework {
 
@@ -161,7 +162,7 @@ class EntityComponent : public ServiceComponent {
   std::vector<Entity*> GetChildEntities(int parentEntityId) const;
 
   /// Object templates read so far (each once).
-  int CachedTemplateCount() const { return static_cast<int>(m_Templates.size()); }
+  int CachedTemplateCount() const { return m_Templates.Count(); }
 
   void Deserialize(const nlohmann::json& data) override;
   void Update() override;
@@ -185,9 +186,9 @@ class EntityComponent : public ServiceComponent {
   void Request(int entityId, const std::string& logicTypeName, EntityLogicFactory factory,
                const std::string& entityAssetName, const std::string& entityGroupName, int priority,
                std::any userData);
-  void RequestTemplate(const std::string& assetName, int priority);
-  void OnTemplateLoaded(const std::string& assetName, std::shared_ptr<engine::ObjectTemplate> tmpl,
-                        const std::string& error);
+  using TemplatePtr = std::shared_ptr<engine::ObjectTemplate>;
+  void RequestTemplate(int entityId, uint64_t order, const std::string& assetName, int priority);
+  static std::optional<TemplatePtr> DecodeTemplate(const Asset& asset, std::string& error);
   void Show(Pending& p);
   void Fail(const Pending& p, const std::string& error);
   void InternalHide(Entity* entity, bool isShutdown, const std::any& userData);
@@ -202,12 +203,10 @@ class EntityComponent : public ServiceComponent {
   std::unordered_map<int, Entity*> m_Entities;
   std::vector<Entity*> m_ShowOrder;  // shown entities, in show order (update order)
   std::unordered_map<int, Pending> m_Loading;
-  std::unordered_map<std::string, std::shared_ptr<engine::ObjectTemplate>> m_Templates;
-  std::vector<std::string> m_TemplatesLoading;
+  AssetCache<TemplatePtr> m_Templates{&EntityComponent::DecodeTemplate};
   engine::GameObject* m_InstanceRoot = nullptr;
   uint64_t m_NextOrder = 1;
   bool m_ShuttingDown = false;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework

@@ -128,7 +128,6 @@ int EventComponent::Count(int id) const {
 }
 
 int EventComponent::QueuedCount() const {
-  std::lock_guard<std::mutex> lock(m_QueueMutex);
   return static_cast<int>(m_Queue.size());
 }
 
@@ -137,7 +136,6 @@ void EventComponent::Fire(engine::Component* sender, std::shared_ptr<GameEventAr
     Log::Error("Event is invalid.");
     return;
   }
-  std::lock_guard<std::mutex> lock(m_QueueMutex);
   m_Queue.push_back({sender, std::move(e)});
 }
 
@@ -205,18 +203,12 @@ void EventComponent::Compact() {
 
 void EventComponent::Update() {
   std::deque<Queued> batch;
-  {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    batch.swap(m_Queue);
-  }
+  batch.swap(m_Queue);
   for (auto& q : batch) Deliver(q.sender, *q.args);
 }
 
 void EventComponent::OnDestroy() {
-  {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    m_Queue.clear();
-  }
+  m_Queue.clear();
   m_Handlers.clear();
   m_Observers.clear();
   ServiceComponent::OnDestroy();

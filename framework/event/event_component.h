@@ -19,7 +19,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -76,7 +75,8 @@ class EventComponent : public ServiceComponent {
   /// Number of events waiting for the next Update.
   int QueuedCount() const;
 
-  /// Queues the event; delivered at the next Update. Safe from any thread. A null event is logged and dropped.
+  /// Queues the event; delivered at the next Update. Main thread only, like the rest of the pool (answers
+  /// from other threads are queued by their own bridge first). A null event is logged and dropped.
   void Fire(engine::Component* sender, std::shared_ptr<GameEventArgs> e);
   /// Delivers the event to its handlers now, before returning.
   void FireNow(engine::Component* sender, const GameEventArgs& e);
@@ -119,7 +119,6 @@ class EventComponent : public ServiceComponent {
 
   std::unordered_map<int, std::vector<Entry>> m_Handlers;
   std::vector<std::pair<int, std::shared_ptr<const EventHandler>>> m_Observers;
-  mutable std::mutex m_QueueMutex;
   std::deque<Queued> m_Queue;
   SubscriptionId m_NextSubscription = 1;
   int m_NextObserver = 1;

@@ -80,11 +80,11 @@ void LocalizationComponent::LoadDictionary(const std::string& dictionaryName, co
                          dictionaryName, dictionaryAssetName, "There is no resource component.", std::move(userData)));
     return;
   }
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   LoadAssetCallbacks callbacks;
   callbacks.success = [this, alive, dictionaryName](const std::string& assetName, const AssetPtr& asset,
                                                     float duration, const std::any& ud) {
-    if (alive.expired()) return;
+    if (!alive) return;
     std::string error;
     if (!m_Helper) error = "Localization helper is invalid.";
     else if (!ParseDictionary(asset->Text(), ud)) error = "Can not parse dictionary asset '" + assetName + "'.";
@@ -97,7 +97,7 @@ void LocalizationComponent::LoadDictionary(const std::string& dictionaryName, co
   };
   callbacks.failure = [this, alive, dictionaryName](const std::string& assetName, LoadResourceStatus,
                                                     const std::string& error, const std::any& ud) {
-    if (alive.expired()) return;
+    if (!alive) return;
     Log::Warning("Load dictionary '{0}' failure: {1}", dictionaryName, error);
     RaiseEvent(this, std::make_shared<LoadDictionaryFailureEventArgs>(dictionaryName, assetName, error, ud));
   };

@@ -109,7 +109,6 @@ class LocalizationComponent : public ServiceComponent {
   Language m_Language;
   std::unique_ptr<ILocalizationHelper> m_Helper;
   std::unordered_map<std::string, std::string> m_Strings;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);  // load callbacks check it
 };
 
 }  // namespace framework

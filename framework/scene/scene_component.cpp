@@ -135,10 +135,10 @@ void SceneComponent::StartNext(int64_t frame) {
     return;
   }
   RaiseEvent(this, std::make_shared<LoadSceneUpdateEventArgs>(m_Current->assetName, 0.0f, m_Current->userData));
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   LoadAssetCallbacks callbacks;
   callbacks.success = [this, alive](const std::string&, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (asset->Type() != AssetType::Json) {
       OnReadFailed("Scene asset '" + asset->Name() + "' is not a scene file.");
       return;
@@ -146,7 +146,7 @@ void SceneComponent::StartNext(int64_t frame) {
     OnRead(asset->Json());
   };
   callbacks.failure = [this, alive](const std::string&, LoadResourceStatus, const std::string& error, const std::any&) {
-    if (!alive.expired()) OnReadFailed(error);
+    if (alive) OnReadFailed(error);
   };
   resource->LoadAsset(m_Current->assetName, m_Current->priority, std::move(callbacks));
 }

@@ -173,7 +173,6 @@ class SceneComponent : public ServiceComponent {
   std::vector<std::string> m_Loaded;
   std::vector<Unload> m_Unloading;
   uint64_t m_NextOrder = 1;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework

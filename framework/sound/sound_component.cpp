@@ -16,25 +16,6 @@ QUELLAR_REGISTER_COMPONENT(SoundComponent, "SoundComponent");
 
 using engine::Log;
 
-namespace {
-/// Put on an object a sound follows; flips the shared flag when the object goes away.
-class SoundBinding : public engine::Component {
- public:
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  void OnDestroy() override { *alive = false; }
-};
-
-std::shared_ptr<bool> BindingFlag(engine::GameObject* object) {
-  if (!object) return nullptr;
-  auto* b = object->GetComponent<SoundBinding>();
-  if (!b) b = object->AddComponent<SoundBinding>();
-  return b->alive;
-}
-
-bool Alive(const engine::GameObject* object, const std::shared_ptr<bool>& flag) {
-  return object && flag && *flag && !object->IsDestroyed();
-}
-}  // namespace
 
 const char* PlaySoundErrorCodeName(PlaySoundErrorCode code) {
   switch (code) {
@@ -169,8 +150,7 @@ SoundAgent* SoundComponent::FindAgent(int serialId) const {
 }
 
 void SoundComponent::SetListener(engine::GameObject* listener) {
-  m_Listener = listener;
-  m_ListenerAlive = BindingFlag(listener);
+  m_Listener = engine::Weak(listener);
 }
 
 // ---------------------------------------------------------------- play
@@ -188,8 +168,7 @@ int SoundComponent::PlaySound(const std::string& soundAssetName, const std::stri
   p.groupName = soundGroupName;
   p.priority = priority;
   p.params = params;
-  p.binding = bindingObject;
-  p.bindingAlive = BindingFlag(bindingObject);
+  p.binding = engine::Weak(bindingObject);
   p.userData = std::move(userData);
   return Request(std::move(p));
 }
@@ -223,69 +202,42 @@ int SoundComponent::Request(Pending p) {
   const int serialId = p.serialId;
   const std::string asset = p.assetName;
   const int priority = p.priority;
-  p.ready = m_Clips.count(asset) > 0;
+  p.ready = m_Clips.Contains(asset);
   const bool ready = p.ready;
   m_Loading.emplace(serialId, std::move(p));
-  if (!ready) RequestClip(asset, priority);
+  if (!ready) RequestClip(serialId, asset, priority);
   return serialId;
 }
 
-void SoundComponent::RequestClip(const std::string& assetName, int priority) {
-  if (std::find(m_ClipsLoading.begin(), m_ClipsLoading.end(), assetName) != m_ClipsLoading.end()) return;
-  auto* resource = ServiceRegistry::Instance().Get<ResourceComponent>();
-  if (!resource) {
-    OnClipLoaded(assetName, "There is no resource component to load '" + assetName + "' with.");
-    return;
-  }
-  m_ClipsLoading.push_back(assetName);
-  std::weak_ptr<int> alive = m_Alive;
-  LoadAssetCallbacks callbacks;
-  callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
-    engine::AudioClipId clip = Backend()->LoadClip(name, asset->Bytes());
-    if (!clip) {
-      OnClipLoaded(name, "Can not decode sound asset '" + name + "'.");
-      return;
-    }
-    m_Clips[name] = clip;
-    OnClipLoaded(name, {});
-  };
-  callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
-                                    const std::any&) {
-    if (!alive.expired()) OnClipLoaded(name, error);
-  };
-  resource->LoadAsset(assetName, priority, std::move(callbacks));
+void SoundComponent::RequestClip(int serialId, const std::string& assetName, int priority) {
+  m_Clips.Request(assetName, priority, this,
+                  [this, serialId](const engine::AudioClipId* clip, AssetLoadError error, const std::string& message) {
+                    auto it = m_Loading.find(serialId);
+                    if (it == m_Loading.end()) return;  // stopped while loading
+                    Pending p = std::move(it->second);
+                    m_Loading.erase(it);
+                    if (clip) StartPlaying(p);
+                    // A decode failure is the asset's fault, a read failure the load's.
+                    else Fail(p, error == AssetLoadError::DecodeFailed ? PlaySoundErrorCode::SetSoundAssetFailure
+                                                                       : PlaySoundErrorCode::LoadAssetFailure, message);
+                  });
 }
 
-void SoundComponent::OnClipLoaded(const std::string& assetName, const std::string& error) {
-  m_ClipsLoading.erase(std::remove(m_ClipsLoading.begin(), m_ClipsLoading.end(), assetName), m_ClipsLoading.end());
-  std::vector<int> ids;
-  for (auto& [id, p] : m_Loading)
-    if (p.assetName == assetName && !p.ready) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  for (int id : ids) {
-    auto it = m_Loading.find(id);
-    if (it == m_Loading.end()) continue;
-    Pending p = std::move(it->second);
-    m_Loading.erase(it);
-    if (!error.empty()) {
-      // A decode failure is the asset's fault, a read failure the load's.
-      bool decode = m_Clips.count(assetName) == 0 && error.rfind("Can not decode", 0) == 0;
-      Fail(p, decode ? PlaySoundErrorCode::SetSoundAssetFailure : PlaySoundErrorCode::LoadAssetFailure, error);
-    } else {
-      StartPlaying(p);
-    }
-  }
+std::optional<engine::AudioClipId> SoundComponent::DecodeClip(const Asset& asset, std::string& error) {
+  engine::AudioClipId clip = Backend()->LoadClip(asset.Name(), asset.Bytes());
+  if (clip) return clip;
+  error = "Can not decode sound asset '" + asset.Name() + "'.";
+  return std::nullopt;
 }
 
 void SoundComponent::StartPlaying(Pending& p) {
   SoundGroup* group = GetSoundGroup(p.groupName);
-  auto clipIt = m_Clips.find(p.assetName);
+  const engine::AudioClipId* clip = m_Clips.Find(p.assetName);
   if (!group) {
     Fail(p, PlaySoundErrorCode::SoundGroupNotExist, "Sound group '" + p.groupName + "' is not exist.");
     return;
   }
-  if (clipIt == m_Clips.end()) {
+  if (!clip) {
     Fail(p, PlaySoundErrorCode::LoadAssetFailure, "Sound asset '" + p.assetName + "' is not loaded.");
     return;
   }
@@ -332,9 +284,8 @@ void SoundComponent::StartPlaying(Pending& p) {
   a.m_Paused = false;
   a.m_StartOrder = ++m_StartOrder;
   a.m_Binding = p.binding;
-  a.m_BindingAlive = p.bindingAlive;
   a.m_Position = p.hasPosition ? p.position : engine::Vector3(0.0f);
-  if (Alive(a.m_Binding, a.m_BindingAlive)) a.m_Position = a.m_Binding->GetTransform().Position();
+  if (a.m_Binding) a.m_Position = a.m_Binding->GetTransform().Position();
   a.m_Fade = 1.0f;
   a.m_FadeEnd = SoundAgent::FadeEnd::None;
   a.m_FadeDuration = 0.0f;
@@ -351,7 +302,7 @@ void SoundComponent::StartPlaying(Pending& p) {
   play.position = a.m_Position;
   play.maxDistance = p.params.maxDistance;
   play.startTime = std::max(0.0f, p.params.time);
-  a.m_Channel = backend->Play(clipIt->second, play);
+  a.m_Channel = backend->Play(*clip, play);
   if (!a.m_Channel) {
     ResetAgent(a, false);
     Fail(p, PlaySoundErrorCode::SetSoundAssetFailure, "The audio device can not play '" + p.assetName + "'.");
@@ -373,8 +324,7 @@ void SoundComponent::ResetAgent(SoundAgent& agent, bool stopChannel) {
   agent.m_Fade = 1.0f;
   agent.m_FadeEnd = SoundAgent::FadeEnd::None;
   agent.m_FadeDuration = 0.0f;
-  agent.m_Binding = nullptr;
-  agent.m_BindingAlive.reset();
+  agent.m_Binding = {};
 }
 
 void SoundComponent::ApplyVolume(SoundAgent& agent) {
@@ -472,7 +422,7 @@ void SoundComponent::Update() {
     }
   }
 
-  if (Alive(m_Listener, m_ListenerAlive)) {
+  if (m_Listener) {
     const engine::Transform& t = m_Listener->GetTransform();
     backend->SetListener(t.Position(), t.Forward(), t.Up());
   }
@@ -485,7 +435,7 @@ void SoundComponent::Update() {
         ResetAgent(a, false);  // it ended
         continue;
       }
-      if (Alive(a.m_Binding, a.m_BindingAlive)) {
+      if (a.m_Binding) {
         engine::Vector3 pos = a.m_Binding->GetTransform().Position();
         if (pos != a.m_Position) {
           a.m_Position = pos;
@@ -518,10 +468,9 @@ void SoundComponent::OnDestroy() {
   for (auto& g : m_Groups)
     for (auto& a : g->m_Agents)
       if (a->m_SerialId) ResetAgent(*a, true);
-  for (auto& [name, clip] : m_Clips) backend->UnloadClip(clip);
-  m_Clips.clear();
+  for (auto& [name, clip] : m_Clips.Values()) backend->UnloadClip(clip);
+  m_Clips.Clear();
   m_Loading.clear();
-  m_Alive.reset();
   ServiceComponent::OnDestroy();
 }
 

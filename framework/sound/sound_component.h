@@ -13,6 +13,7 @@
 #include "engine/audio/audio_backend.h"
 #include "framework/base/service_registry.h"
 #include "framework/event/game_event_args.h"
+#include "framework/resource/asset_cache.h"
 #include "framework/sound/sound_group.h"
 
 namespace framework {
@@ -140,7 +141,7 @@ class SoundComponent : public ServiceComponent {
   /// The back-end in use (the world's, or the built-in null one).
   engine::AudioBackend* Backend();
   /// Clips decoded so far (each asset once).
-  int CachedClipCount() const { return static_cast<int>(m_Clips.size()); }
+  int CachedClipCount() const { return m_Clips.Count(); }
 
   void Deserialize(const nlohmann::json& data) override;
   void Update() override;
@@ -154,8 +155,7 @@ class SoundComponent : public ServiceComponent {
     std::string groupName;
     int priority = 0;
     PlaySoundParams params;
-    engine::GameObject* binding = nullptr;
-    std::shared_ptr<bool> bindingAlive;
+    engine::WeakHandle<engine::GameObject> binding;
     bool hasPosition = false;
     engine::Vector3 position{0.0f};
     std::any userData;
@@ -164,8 +164,8 @@ class SoundComponent : public ServiceComponent {
     bool ready = false;
   };
   int Request(Pending p);
-  void RequestClip(const std::string& assetName, int priority);
-  void OnClipLoaded(const std::string& assetName, const std::string& error);
+  void RequestClip(int serialId, const std::string& assetName, int priority);
+  std::optional<engine::AudioClipId> DecodeClip(const Asset& asset, std::string& error);
   void StartPlaying(Pending& p);
   void Fail(const Pending& p, PlaySoundErrorCode code, const std::string& error);
   void ResetAgent(SoundAgent& agent, bool stopChannel);
@@ -176,15 +176,13 @@ class SoundComponent : public ServiceComponent {
 
   std::vector<std::unique_ptr<SoundGroup>> m_Groups;
   std::unordered_map<int, Pending> m_Loading;
-  std::unordered_map<std::string, engine::AudioClipId> m_Clips;
-  std::vector<std::string> m_ClipsLoading;
+  AssetCache<engine::AudioClipId> m_Clips{
+      [this](const Asset& asset, std::string& error) { return DecodeClip(asset, error); }};
   std::unique_ptr<engine::NullAudioBackend> m_FallbackBackend;
   engine::AudioBackend* m_Backend = nullptr;
-  engine::GameObject* m_Listener = nullptr;
-  std::shared_ptr<bool> m_ListenerAlive;
+  engine::WeakHandle<engine::GameObject> m_Listener;
   int m_Serial = 0;
   uint64_t m_StartOrder = 0;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/math.h"
+#include "engine/core/weak_handle.h"
 
 namespace engine {
 class GameObject;
@@ -55,8 +56,7 @@ class SoundAgent {
   float m_FadeElapsed = 0.0f;
   FadeEnd m_FadeEnd = FadeEnd::None;
   // Followed object (the sound plays at its position while it exists).
-  engine::GameObject* m_Binding = nullptr;
-  std::shared_ptr<bool> m_BindingAlive;
+  engine::WeakHandle<engine::GameObject> m_Binding;
   engine::Vector3 m_Position{0.0f};
 };
 

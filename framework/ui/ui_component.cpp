@@ -23,7 +23,7 @@ UIFormLogicRegistry& UIFormLogicRegistry::Instance() {
 }
 
 void UIForm::OnDestroy() {
-  if (m_Owner && !m_OwnerAlive.expired()) m_Owner->OnUIFormDestroyed(this);
+  if (UIComponent* owner = m_OwnerAlive.Get()) owner->OnUIFormDestroyed(this);
 }
 
 // ---------------------------------------------------------------- component
@@ -215,57 +215,35 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, const std::strin
     return p.serialId;
   }
   const int serialId = p.serialId;
-  p.ready = m_Templates.count(uiFormAssetName) > 0;
+  p.ready = m_Templates.Contains(uiFormAssetName);
+  const bool ready = p.ready;
   m_Loading.emplace(serialId, std::move(p));
-  if (!m_Loading[serialId].ready) RequestTemplate(uiFormAssetName, priority);
+  if (!ready) RequestTemplate(serialId, uiFormAssetName, priority);
   return serialId;
 }
 
-void UIComponent::RequestTemplate(const std::string& assetName, int priority) {
-  if (std::find(m_TemplatesLoading.begin(), m_TemplatesLoading.end(), assetName) != m_TemplatesLoading.end()) return;
-  auto* resource = ServiceRegistry::Instance().Get<ResourceComponent>();
-  if (!resource) {
-    OnTemplateLoaded(assetName, "There is no resource component to load '" + assetName + "' with.");
-    return;
-  }
-  m_TemplatesLoading.push_back(assetName);
-  std::weak_ptr<int> alive = m_Alive;
-  LoadAssetCallbacks callbacks;
-  callbacks.success = [this, alive](const std::string& name, const AssetPtr& asset, float, const std::any&) {
-    if (alive.expired()) return;
-    if (asset->Type() != AssetType::Json || !asset->Json().is_object()) {
-      OnTemplateLoaded(name, "UI form asset '" + name + "' is not a layout.");
-      return;
-    }
-    Template t;
-    t.tmpl = std::make_shared<engine::ObjectTemplate>(asset->Json(), asset->FullPath());
-    const nlohmann::json& doc = asset->Json();
-    t.layout = std::make_shared<const nlohmann::json>(doc.contains("object") ? doc["object"] : doc);
-    m_Templates[name] = std::move(t);
-    OnTemplateLoaded(name, {});
-  };
-  callbacks.failure = [this, alive](const std::string& name, LoadResourceStatus, const std::string& error,
-                                    const std::any&) {
-    if (!alive.expired()) OnTemplateLoaded(name, error);
-  };
-  resource->LoadAsset(assetName, priority, std::move(callbacks));
+void UIComponent::RequestTemplate(int serialId, const std::string& assetName, int priority) {
+  m_Templates.Request(assetName, priority, this,
+                      [this, serialId](const Template* tmpl, AssetLoadError, const std::string& error) {
+                        auto it = m_Loading.find(serialId);
+                        if (it == m_Loading.end()) return;  // closed while loading
+                        Pending p = std::move(it->second);
+                        m_Loading.erase(it);
+                        if (tmpl) Open(p);
+                        else Fail(p, error);
+                      });
 }
 
-void UIComponent::OnTemplateLoaded(const std::string& assetName, const std::string& error) {
-  m_TemplatesLoading.erase(std::remove(m_TemplatesLoading.begin(), m_TemplatesLoading.end(), assetName),
-                           m_TemplatesLoading.end());
-  std::vector<int> ids;
-  for (auto& [id, p] : m_Loading)
-    if (p.assetName == assetName && !p.ready) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());  // serial ids are in request order
-  for (int id : ids) {
-    auto it = m_Loading.find(id);
-    if (it == m_Loading.end()) continue;  // closed while loading, by an earlier hook
-    Pending p = std::move(it->second);
-    m_Loading.erase(it);
-    if (error.empty()) Open(p);
-    else Fail(p, error);
+std::optional<UIComponent::Template> UIComponent::DecodeTemplate(const Asset& asset, std::string& error) {
+  if (asset.Type() != AssetType::Json || !asset.Json().is_object()) {
+    error = "UI form asset '" + asset.Name() + "' is not a layout.";
+    return std::nullopt;
   }
+  Template t;
+  t.tmpl = std::make_shared<engine::ObjectTemplate>(asset.Json(), asset.FullPath());
+  const nlohmann::json& doc = asset.Json();
+  t.layout = std::make_shared<const nlohmann::json>(doc.contains("object") ? doc["object"] : doc);
+  return t;
 }
 
 std::string UIComponent::LogicNameFor(const std::string& assetName, const nlohmann::json& layout) const {
@@ -278,8 +256,8 @@ std::string UIComponent::LogicNameFor(const std::string& assetName, const nlohma
 
 void UIComponent::Open(Pending& p) {
   UIGroup* group = GetUIGroup(p.groupName);
-  auto tmplIt = m_Templates.find(p.assetName);
-  if (!group || tmplIt == m_Templates.end()) {
+  const Template* tmpl = m_Templates.Find(p.assetName);
+  if (!group || !tmpl) {
     Fail(p, "UI form asset '" + p.assetName + "' is not loaded.");
     return;
   }
@@ -296,7 +274,7 @@ void UIComponent::Open(Pending& p) {
   bool newInstance = object == nullptr;
   if (newInstance) {
     try {
-      object = engine::ObjectLoader::Instantiate(world, *tmplIt->second.tmpl, group->GroupObject());
+      object = engine::ObjectLoader::Instantiate(world, *tmpl->tmpl, group->GroupObject());
     } catch (const std::exception& e) {
       Fail(p, "Can not instantiate UI form asset '" + p.assetName + "': " + e.what());
       return;
@@ -309,7 +287,7 @@ void UIComponent::Open(Pending& p) {
   UIForm* form = object->GetComponent<UIForm>();
   if (!form) form = object->AddComponent<UIForm>();
   form->m_Owner = this;
-  form->m_OwnerAlive = m_Alive;
+  form->m_OwnerAlive = engine::Weak(this);
 
   UIFormLogic* logic = form->m_Logic;
   bool initLogic = false;
@@ -317,7 +295,7 @@ void UIComponent::Open(Pending& p) {
     logic = object->GetComponent<UIFormLogic>();
     std::string name;
     if (!logic) {
-      name = LogicNameFor(p.assetName, *tmplIt->second.layout);
+      name = LogicNameFor(p.assetName, *tmpl->layout);
       if (auto made = name.empty() ? nullptr : UIFormLogicRegistry::Instance().Create(name))
         logic = static_cast<UIFormLogic*>(object->AttachComponent(std::move(made)));
     }
@@ -334,7 +312,7 @@ void UIComponent::Open(Pending& p) {
   form->m_SerialId = p.serialId;
   form->m_AssetName = p.assetName;
   form->m_PauseCoveredUIForm = p.pauseCovered;
-  form->m_Layout = tmplIt->second.layout;
+  form->m_Layout = tmpl->layout;
   form->m_Logic = logic;
   form->m_DepthInUIGroup = 0;
   logic->m_UIForm = form;
@@ -501,7 +479,6 @@ void UIComponent::OnDestroy() {
   m_ShuttingDown = true;
   for (UIForm* f : GetAllLoadedUIForms()) InternalClose(f, true, {});
   m_Loading.clear();
-  m_Alive.reset();
   ServiceComponent::OnDestroy();
 }
 

@@ -19,6 +19,7 @@
 #include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
 #include "framework/event/game_event_args.h"
+#include "framework/resource/asset_cache.h"
 #include "framework/ui/ui_form.h"
 #include "framework/ui/ui_form_logic.h"
 #include "framework/ui/ui_form_logic_registry.h"
@@ -148,7 +149,7 @@ class UIComponent : public ServiceComponent {
   void SetInstanceExpireTime(float seconds) { m_InstanceExpireTime = seconds; }
   void SetInstanceAutoReleaseInterval(float seconds) { m_AutoReleaseInterval = seconds; }
   /// Layout files read so far (each once).
-  int CachedTemplateCount() const { return static_cast<int>(m_Templates.size()); }
+  int CachedTemplateCount() const { return m_Templates.Count(); }
 
   void Deserialize(const nlohmann::json& data) override;
   void Awake() override;
@@ -178,8 +179,8 @@ class UIComponent : public ServiceComponent {
     std::shared_ptr<engine::ObjectTemplate> tmpl;
     std::shared_ptr<const nlohmann::json> layout;
   };
-  void RequestTemplate(const std::string& assetName, int priority);
-  void OnTemplateLoaded(const std::string& assetName, const std::string& error);
+  void RequestTemplate(int serialId, const std::string& assetName, int priority);
+  static std::optional<Template> DecodeTemplate(const Asset& asset, std::string& error);
   void Open(Pending& p);
   void Fail(const Pending& p, const std::string& error);
   void InternalClose(UIForm* form, bool isShutdown, const std::any& userData);
@@ -191,8 +192,7 @@ class UIComponent : public ServiceComponent {
 
   std::vector<std::unique_ptr<UIGroup>> m_Groups;
   std::unordered_map<int, Pending> m_Loading;
-  std::unordered_map<std::string, Template> m_Templates;
-  std::vector<std::string> m_TemplatesLoading;
+  AssetCache<Template> m_Templates{&UIComponent::DecodeTemplate};
   std::vector<Pooled> m_Pool;
   GroupHelperFactory m_HelperFactory;
   std::string m_HelperTypeName;
@@ -206,7 +206,6 @@ class UIComponent : public ServiceComponent {
   float m_AutoReleaseInterval = 60.0f;
   double m_LastRelease = 0.0;
   bool m_ShuttingDown = false;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace framework

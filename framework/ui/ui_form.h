@@ -42,7 +42,7 @@ class UIForm : public engine::Component {
   UIFormLogic* m_Logic = nullptr;
   std::shared_ptr<const nlohmann::json> m_Layout;
   UIComponent* m_Owner = nullptr;
-  std::weak_ptr<int> m_OwnerAlive;
+  engine::WeakHandle<UIComponent> m_OwnerAlive;
 };
 
 }  // namespace framework

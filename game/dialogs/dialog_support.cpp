@@ -71,7 +71,7 @@ void PlaceCarModel(engine::GameObject* model, engine::GameObject* holder, const 
   t.SetLocalScale(engine::Vector3(1.0f));
 }
 
-void LoadCarModel(const std::string& modelName, std::weak_ptr<int> alive, ModelHolder holder, ModelPlaced placed) {
+void LoadCarModel(const std::string& modelName, engine::WeakHandle<const engine::Component> alive, ModelHolder holder, ModelPlaced placed) {
   auto* resource = GameEntry::Resource();
   if (!resource) {
     Log::Error("There is no resource component to load the car model '{0}' with.", modelName);
@@ -80,7 +80,7 @@ void LoadCarModel(const std::string& modelName, std::weak_ptr<int> alive, ModelH
   framework::LoadAssetCallbacks callbacks;
   callbacks.success = [modelName, alive, holder, placed](const std::string& assetName, const framework::AssetPtr& asset,
                                                          float, const std::any&) {
-    if (alive.expired()) return;
+    if (!alive) return;
     engine::GameObject* parent = holder ? holder() : nullptr;
     engine::World* world = engine::World::Current();
     if (!parent || !world) return;

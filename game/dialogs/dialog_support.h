@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/component.h"
+
 namespace engine {
 class GameObject;
 }
@@ -39,8 +41,8 @@ using ModelPlaced = std::function<void(engine::GameObject* model)>;
 /// Loads the entity asset "Color/<modelName>" and, when it arrives, puts an instance named `modelName`
 /// under the holder at local position 0, rotation (90, 0, 0) and scale 1. A holder that already has a
 /// child of that name (two requests crossed) keeps it and gets no second one. A failed load logs the
-/// loader's message. Nothing happens after `alive` has expired.
-void LoadCarModel(const std::string& modelName, std::weak_ptr<int> alive, ModelHolder holder, ModelPlaced placed = {});
+/// loader's message. Nothing happens once `alive` (the asking form) is gone.
+void LoadCarModel(const std::string& modelName, engine::WeakHandle<const engine::Component> alive, ModelHolder holder, ModelPlaced placed = {});
 
 /// Places an instantiated or existing model under `holder` as LoadCarModel does.
 void PlaceCarModel(engine::GameObject* model, engine::GameObject* holder, const std::string& modelName);

@@ -143,7 +143,7 @@ void GetMoneyDialogFrom::OnDoubleButtonClick() {
   m_VideoPending = true;
   const char* placement = getMoneyDialogParams.Mode == 1 ? ADPlacement::RunReward : ADPlacement::OffLineReward;
   GameEntry::SDK()->ShowAD(
-      ADType::RewardVideo, placement, SDKComponent::Owner(m_Token), [this] { DoubleGrant(); },
+      ADType::RewardVideo, placement, engine::Weak(this), [this] { DoubleGrant(); },
       [this] {
         m_VideoPending = false;
         canClick = true;

@@ -56,7 +56,6 @@ class GetMoneyDialogFrom : public UGuiForm {
   bool m_VideoPending = false;  // a video reward pays once per request
   bool m_Unpaid = false;
   std::optional<int> m_GuideSerialId;  // the double-reward guide step this opening put up
-  std::shared_ptr<int> m_Token = std::make_shared<int>(0);
 };
 
 }  // namespace Quellar

@@ -43,18 +43,17 @@ void SettingForm::OnMusicMuteChanged(bool isOn) {
 }
 
 void SettingForm::OnShare() {
-  std::weak_ptr<int> alive = m_Alive;
-  SettingForm* self = this;
-  GameEntry::SDK()->Share([alive, self] { OnShareComplete(alive, self); });
+  auto self = engine::Weak(this);
+  GameEntry::SDK()->Share([self] { OnShareComplete(self); });
 }
 
-void SettingForm::OnShareComplete(std::weak_ptr<int> alive, SettingForm* form) {
+void SettingForm::OnShareComplete(engine::WeakHandle<SettingForm> form) {
   auto* settings = GameEntry::Setting();
   if (!settings->GetBool(S::ShareFirst, false)) {
     settings->SetBool(S::ShareFirst, true);
     int total = Wallet(*settings).AddDiamonds(FirstShareDiamonds);
     GameEntry::SDK()->OnEvent(AnalyticsEvent::DiamondGain, std::string("100"));
-    if (!alive.expired() && form->Available()) {
+    if (form && form->Available()) {
       form->PlayAnimator("Share", "Share");
       form->PlayParticleSystem("UIDiamond");
     }
@@ -64,7 +63,6 @@ void SettingForm::OnShareComplete(std::weak_ptr<int> alive, SettingForm* form) {
 }
 
 void SettingForm::OnDestroy() {
-  m_Alive.reset();
   UGuiForm::OnDestroy();
 }
 

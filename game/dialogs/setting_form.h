@@ -24,9 +24,8 @@ class SettingForm : public UGuiForm {
 
  private:
   /// The share completed: the first one pays (even when the form has closed meanwhile).
-  static void OnShareComplete(std::weak_ptr<int> alive, SettingForm* form);
+  static void OnShareComplete(engine::WeakHandle<SettingForm> form);
 
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace Quellar

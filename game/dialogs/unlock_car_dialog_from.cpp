@@ -46,12 +46,12 @@ void UnlockCarDialogFrom::OnOpen(const std::any& userData) {
   const std::string name = ModelNameOf(car->Id());
   engine::GameObject* holder = GetObj("CarMod");
   if (!holder->FindChild(name)) {
-    std::weak_ptr<int> alive = m_Alive;
+    auto alive = engine::Weak(this);
     DialogSupport::LoadCarModel(
         name, alive,
         // A model that arrives after the dialog moved on to another car (or closed) is dropped.
         [this, alive, name]() -> engine::GameObject* {
-          if (alive.expired() || !Available() || !car || ModelNameOf(car->Id()) != name) return nullptr;
+          if (!alive || !Available() || !car || ModelNameOf(car->Id()) != name) return nullptr;
           return gameObjects().Find("CarMod");
         },
         [](engine::GameObject* model) { model->SetActive(true); });
@@ -85,7 +85,6 @@ void UnlockCarDialogFrom::OnClose(bool isShutdown, const std::any& userData) {
 }
 
 void UnlockCarDialogFrom::OnDestroy() {
-  m_Alive.reset();
   UGuiForm::OnDestroy();
 }
 

@@ -27,7 +27,6 @@ class UnlockCarDialogFrom : public UGuiForm {
 
  private:
   const DRCar* car = nullptr;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);  // model loads check it
 };
 
 }  // namespace Quellar

@@ -142,7 +142,7 @@ void SDKComponent::RegisterCallBack(const std::string& key, Action action, Owner
 SDKComponent::Lookup SDKComponent::FindCallBack(const std::string& key, const char* what) {
   auto it = callBacks.find(key);
   if (it == callBacks.end()) return {};
-  if (it->second.owned && it->second.owner.expired()) {
+  if (it->second.owned && !it->second.owner) {
     Log::Warning("Native {0} answer for '{1}' ignored: whoever asked for it is gone.", what, key);
     callBacks.erase(it);
     return Lookup{{}, true};

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/weak_handle.h"
 #include "framework/base/service_registry.h"
 #include "game/native/native_bridge.h"
 
@@ -80,9 +81,9 @@ struct BuyId {
 class SDKComponent : public framework::ServiceComponent {
  public:
   using Action = std::function<void()>;
-  /// Whoever registered an action may hand in a token of its own lifetime: once the token has
-  /// expired, an answer finds the action gone and is ignored (with a warning) instead of running it.
-  using Owner = std::weak_ptr<const void>;
+  /// Whoever registered an action may hand in a weak handle to itself: once it is destroyed,
+  /// an answer finds the action gone and is ignored (with a warning) instead of running it.
+  using Owner = engine::WeakHandle<const engine::Component>;
 
   static constexpr const char* JavaClassName = "com.trovik.service.JniService";
 

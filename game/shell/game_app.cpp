@@ -107,7 +107,7 @@ bool GameApp::Boot() {
   framework::ServiceRegistry::Instance().Clear();
   m_World = std::make_unique<engine::World>(std::move(clock), seed);
 
-  // Engine systems, in frame order: input and widgets, physics, then (windowed) sound and drawing.
+  // Engine systems; the world runs them in their phases' order (docs/frame.md), whatever the order here.
   engine::InstallUIModule(*m_World);
   engine::PhysicsSystem::Install(*m_World);
   engine::CullingSystem::Install(*m_World);

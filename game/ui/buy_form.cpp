@@ -243,7 +243,6 @@ void BuyForm::OnClose(bool isShutdown, const std::any& userData) {
 }
 
 void BuyForm::OnDestroy() {
-  m_Alive.reset();
   if (m_Subscribed && GameEntry::Event()) GameEntry::Event()->UnsubscribeAll(this);
   m_Subscribed = false;
   UGuiForm::OnDestroy();
@@ -368,20 +367,20 @@ void BuyForm::ShowModel(int page, int position) {
     model->SetActive(true);
     return;
   }
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   // The model goes to its own page, and shows only if it is still the car chosen on the page in view
   // (the player may have chosen another one, or paged on, while it loaded).
   DialogSupport::LoadCarModel(
       name, alive,
       [this, alive, page]() -> engine::GameObject* {
-        if (alive.expired()) return nullptr;
+        if (!alive) return nullptr;
         engine::GameObject* view = gameObjects().Find("PagePreviews");
         auto* paged = view ? view->GetComponent<engine::PagedView>() : nullptr;
         engine::GameObject* pageObject = paged ? paged->GetPage(page) : nullptr;
         return pageObject ? pageObject->FindChild("CarMod") : nullptr;
       },
       [this, alive, page, position](engine::GameObject* model) {
-        if (alive.expired()) return;
+        if (!alive) return;
         engine::GameObject* view = gameObjects().Find("PagePreviews");
         auto* paged = view ? view->GetComponent<engine::PagedView>() : nullptr;
         auto chosen = chooseCarDictionary.find(page);
@@ -394,9 +393,9 @@ void BuyForm::ShowModel(int page, int position) {
 void BuyForm::PreloadModel(int page) {
   const std::string name = DialogSupport::CarModelName(page, ChosenPosition(page));
   if (CarMod(page)->FindChild(name)) return;
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   DialogSupport::LoadCarModel(name, alive, [this, alive, page]() -> engine::GameObject* {
-    if (alive.expired()) return nullptr;
+    if (!alive) return nullptr;
     engine::GameObject* view = gameObjects().Find("PagePreviews");
     auto* paged = view ? view->GetComponent<engine::PagedView>() : nullptr;
     engine::GameObject* pageObject = paged ? paged->GetPage(page) : nullptr;
@@ -483,7 +482,7 @@ void BuyForm::OnBuyCar() {
 void BuyForm::OnPlayADClick() {
   if (!m_NowCar) return;
   m_VideoCarId = m_NowCar->Id();
-  GameEntry::SDK()->ShowAD(ADType::RewardVideo, ADPlacement::UnlockCar, SDKComponent::Owner(m_Alive), [this] {
+  GameEntry::SDK()->ShowAD(ADType::RewardVideo, ADPlacement::UnlockCar, engine::Weak(this), [this] {
     // One car per watched video, and the car it was asked for.
     if (m_VideoCarId == 0) return;
     const int carId = m_VideoCarId;

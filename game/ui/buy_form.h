@@ -97,7 +97,6 @@ class BuyForm : public UGuiForm {
   engine::Camera* camera = nullptr;
   bool m_Subscribed = false;
   int m_VideoCarId = 0;  // the car a requested video unlocks (0: none pending)
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
 };
 
 }  // namespace Quellar

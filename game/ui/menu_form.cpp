@@ -176,7 +176,7 @@ void MenuForm::PressUpgrade(int index, bool isOn) {
   const Upgrade& u = kUpgrades[index];
   if (GetObj(u.ads)->ActiveSelf()) {
     if (OnReadyScreen())
-      GameEntry::SDK()->ShowAD(ADType::RewardVideo, u.placeId, AliveToken(), [this, index] {
+      GameEntry::SDK()->ShowAD(ADType::RewardVideo, u.placeId, engine::Weak(this), [this, index] {
         (this->*kUpgrades[index].videoReward)();
       });
     return;

@@ -169,7 +169,6 @@ void UGuiForm::OnDepthChanged(int uiGroupDepth, int depthInUIGroup) {
 }
 
 void UGuiForm::OnDestroy() {
-  m_Alive.reset();
   framework::UIFormLogic::OnDestroy();
 }
 
@@ -266,10 +265,10 @@ void UGuiForm::ChangeSourceImage(const std::string& objName, const std::string& 
     return;
   }
   framework::LoadAssetCallbacks callbacks;
-  std::weak_ptr<int> alive = m_Alive;
+  auto alive = engine::Weak(this);
   callbacks.success = [this, alive](const std::string& assetName, const framework::AssetPtr& asset, float,
                                     const std::any& userData) {
-    if (alive.expired()) return;
+    if (!alive) return;
     const auto* name = std::any_cast<std::string>(&userData);
     if (!name) return;
     engine::GameObject* object = m_GameObjects.Find(*name);

@@ -109,8 +109,6 @@ class UGuiForm : public framework::UIFormLogic {
   void OnDestroy() override;
 
  protected:
-  /// Expires when the form object goes away: callbacks that arrive later (videos, loads) check it.
-  std::weak_ptr<const void> AliveToken() const { return m_Alive; }
   /// Rebuilds the widget table from the layout's "gameObjects" list (run by init).
   void BuildWidgetTable();
 
@@ -122,7 +120,6 @@ class UGuiForm : public framework::UIFormLogic {
   engine::Canvas* m_CachedCanvas = nullptr;
   engine::CanvasGroup* m_CanvasGroup = nullptr;
   int m_OriginalDepth = 0;
-  std::shared_ptr<int> m_Alive = std::make_shared<int>(0);  // pending sprite loads check it
 };
 
 }  // namespace Quellar

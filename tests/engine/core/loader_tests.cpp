@@ -50,6 +50,7 @@ TEST(ObjectLoader, BuildsTreeWithComponentsPlacementAndActivity) {
   EXPECT_TRUE(s->awokeWithChild);
   EXPECT_FALSE(car->FindChild("Wheel")->ActiveSelf());
   world.UnloadScene("Main");
+  world.FlushDestroyed();
   EXPECT_TRUE(world.RootObjects().empty());
 }
 

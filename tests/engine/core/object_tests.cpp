@@ -42,6 +42,8 @@ TEST_F(WorldFixture, HookOrderThroughOneFrameAndDestroy) {
   EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "a.FixedUpdate", "a.LateUpdate"}));
   trace.clear();
   world.Destroy(g);
+  EXPECT_TRUE(trace.empty());  // deferred, also between frames
+  world.FlushDestroyed();
   EXPECT_EQ(trace, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
   EXPECT_EQ(world.RootObjects().size(), 0u);
 }

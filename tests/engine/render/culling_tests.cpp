@@ -114,6 +114,7 @@ TEST_F(Culling, CamerasAndLightsAreTheEnabledOnesCamerasByDepth) {
   lamp->GetGameObject()->SetActive(false);
   EXPECT_EQ(Light::AllLights(world), (std::vector<Light*>{sun}));
   world.Destroy(sun->GetGameObject());
+  world.FlushDestroyed();
   EXPECT_TRUE(Light::AllLights(world).empty());
 }
 

@@ -60,5 +60,6 @@ TEST(FrameworkServices, EachIsMadeByNameAndRegistersWhileAlive) {
     EXPECT_EQ(c.lookup(), raw);
   }
   world.Destroy(root);
+  world.FlushDestroyed();
   for (const auto& c : cases) EXPECT_EQ(c.lookup(), nullptr) << c.name;
 }

@@ -120,6 +120,7 @@ TEST_F(DebuggerFixture, UnregisterAndDestroyShutWindowsDown) {
   EXPECT_EQ(trace, (std::vector<std::string>{"A.leave", "A.shutdown"}));
   trace.clear();
   world.Destroy(root);
+  world.FlushDestroyed();
   EXPECT_EQ(trace, std::vector<std::string>{"B.shutdown"});
 }
 
@@ -145,6 +146,7 @@ TEST_F(DebuggerFixture, FollowsTheEngineConsoleWithOneTabbedWindow) {
   EXPECT_TRUE(engine::DebugConsole::IsOpen());
   // The console outlives the world: the window goes with the service, and the next world starts closed.
   world.Destroy(root);
+  world.FlushDestroyed();
   world.Step(1.0 / 60);
   titles = engine::DebugConsole::WindowTitles();
   EXPECT_EQ(std::count(titles.begin(), titles.end(), DebuggerComponent::kConsoleTitle), 0);

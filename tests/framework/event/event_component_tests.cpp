@@ -242,6 +242,7 @@ TEST_F(EventPool, DestroyedPoolDropsQueueAndLeavesRegistry) {
   EXPECT_EQ(framework::ServiceRegistry::Instance().Get<EventComponent>(), events);
   events->Fire(sender, std::make_shared<PingEventArgs>());
   world.Destroy(events);
+  world.FlushDestroyed();
   Frame();
   EXPECT_TRUE(trace.empty());
   EXPECT_EQ(framework::ServiceRegistry::Instance().Get<EventComponent>(), nullptr);

@@ -104,6 +104,7 @@ TEST_F(ProcedureMachine, InitAllThenEnterEntranceUpdateChangeAndShutdown) {
 
   g_Trace.clear();
   world.Destroy(root);
+  world.FlushDestroyed();
   EXPECT_EQ(g_Trace, (std::vector<std::string>{"C.leave shutdown", "A.destroy", "B.destroy", "C.destroy"}));
   EXPECT_TRUE(errors.empty());
 }
@@ -163,6 +164,7 @@ TEST_F(ProcedureMachine, FaultsAreReportedAndTheMachineStaysWhole) {
     std::string current = c.current;
     EXPECT_TRUE(current == "B" ? machine->IsCurrent<B>() : machine->IsCurrent<C>());
     world.Destroy(machine);
+    world.FlushDestroyed();
   }
 }
 

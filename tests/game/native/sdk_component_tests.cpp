@@ -190,9 +190,10 @@ TEST_F(SDKComponentTest, AnswerForAnOwnerThatIsGonePaysNothingButTheVideoIsRepor
   native->SetVideoReply(Reply::Never);
   LogCapture log;
   int paid = 0;
-  auto owner = std::make_shared<int>(0);
-  sdk->ShowAD(4, "v_5", owner, [&] { ++paid; }, [&] { ++paid; });
-  owner.reset();
+  engine::GameObject* form = world.CreateObject("Form");
+  sdk->ShowAD(4, "v_5", engine::Weak(form->AddComponent<engine::Component>()), [&] { ++paid; }, [&] { ++paid; });
+  world.Destroy(form);
+  world.FlushDestroyed();
   native->ClearCalls();
   Answer("onVideoAdReward", "1#0#v_5");
   Answer("onVideoAdReward", "0#0#v_5");
@@ -202,8 +203,8 @@ TEST_F(SDKComponentTest, AnswerForAnOwnerThatIsGonePaysNothingButTheVideoIsRepor
   EXPECT_TRUE(log.Contains("gone"));
   EXPECT_FALSE(sdk->HasCallBack("AD_success_v_5"));
   // While the owner lives, its actions run as any other.
-  auto living = std::make_shared<int>(0);
-  sdk->ShowAD(4, "v_5", living, [&] { ++paid; });
+  auto* living = world.CreateObject("Living")->AddComponent<engine::Component>();
+  sdk->ShowAD(4, "v_5", engine::Weak(living), [&] { ++paid; });
   Answer("onVideoAdReward", "1#0#v_5");
   EXPECT_EQ(paid, 1);
 }
