@@ -21,8 +21,11 @@ endif()
 
 add_library(quellar_deps INTERFACE)
 add_library(quellar::deps ALIAS quellar_deps)
+# imgui is a static archive that calls SDL and GL: it comes first, so that the linker still keeps those
+# shared libraries when nothing before it used them.
 target_link_libraries(quellar_deps INTERFACE
+  PkgConfig::IMGUI
   SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer
   glm::glm nlohmann_json::nlohmann_json pugixml::pugixml OpenGL::GL
-  PkgConfig::BULLET PkgConfig::IMGUI PkgConfig::STB)
+  PkgConfig::BULLET PkgConfig::STB)
 target_compile_definitions(quellar_deps INTERFACE GLM_FORCE_SILENT_WARNINGS)

@@ -19,6 +19,7 @@
 #include "engine/scene/object_loader.h"
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/run/car.h"
+#include "game/game_kinds.h"
 
 namespace physics_scenario {
 
@@ -142,6 +143,7 @@ class LaunchScenario {
  public:
   explicit LaunchScenario(LaunchOptions options = {}, const std::string& contentRoot = QUELLAR_CONTENT_DIR)
       : m_Options(std::move(options)), m_World(std::make_unique<engine::TestClock>()) {
+    Quellar::RegisterGameKinds();
     engine::Physics::ResetSettings();
     engine::ObjectLoader::SetContentRoot(contentRoot);
     m_Physics = engine::PhysicsSystem::Install(m_World);

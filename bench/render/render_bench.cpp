@@ -18,6 +18,7 @@
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
+#include "game/game_kinds.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void BM_RenderDemoFrame(benchmark::State& state) {
     state.SkipWithError("no window (run under xvfb-run)");
     return;
   }
+  Quellar::RegisterGameKinds();
   engine::ObjectLoader::LoadScene(
       world,
       engine::ObjectLoader::ReadJsonFile(engine::ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Demo.scene")),

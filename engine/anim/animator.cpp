@@ -12,9 +12,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Animator, "Animator");
-QUELLAR_REGISTER_COMPONENT(Animation, "Animation");
-
 namespace {
 
 constexpr int kMaxLoopsPerStep = 1000;

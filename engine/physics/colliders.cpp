@@ -18,10 +18,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(BoxCollider, "BoxCollider");
-QUELLAR_REGISTER_COMPONENT(SphereCollider, "SphereCollider");
-QUELLAR_REGISTER_COMPONENT(MeshCollider, "MeshCollider");
-
 namespace detail {
 ShapeBuild::ShapeBuild() = default;
 ShapeBuild::ShapeBuild(ShapeBuild&&) noexcept = default;

@@ -14,8 +14,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Rigidbody, "Rigidbody");
-
 using detail::ToBt;
 using detail::ToGlm;
 

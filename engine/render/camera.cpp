@@ -15,8 +15,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Camera, "Camera");
-
 Camera::Camera() { m_LayerCull.fill(0.0f); }
 
 void Camera::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }

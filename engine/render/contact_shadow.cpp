@@ -11,8 +11,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(ContactShadow, "ContactShadow");
-
 ContactShadow::ContactShadow() {
   auto m = std::make_shared<Material>("Shadow/Blob");
   m->SetMainTexture(Texture::BuiltIn("blob"));

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Light, "Light");
-
 void Light::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }
 
 void Light::OnDisable() {

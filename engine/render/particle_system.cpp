@@ -12,8 +12,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem");
-
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kPi = 3.14159265358979f;

@@ -11,8 +11,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(RenderSettings, "RenderSettings");
-
 float EnvironmentLook::FogFactor(float d) const {
   if (!fog) return 1.0f;
   switch (fogMode) {

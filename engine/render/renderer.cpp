@@ -10,9 +10,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(MeshFilter, "MeshFilter");
-QUELLAR_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer");
-
 std::shared_ptr<Material> Renderer::SharedMaterial() const { return m_Materials.empty() ? nullptr : m_Materials[0]; }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {

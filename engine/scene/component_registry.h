@@ -27,7 +27,12 @@ struct ComponentRegistration {
 
 }  // namespace engine
 
-/// Makes a component kind loadable from content under `Name` (put in the kind's .cpp file).
+/// Makes a component kind loadable from content under `Name`.
+/// Only in an executable's own files (tests, benchmarks); library code registers in its folder's *_kinds.cpp.
+#ifdef QUELLAR_LIBRARY_CODE
+#define QUELLAR_REGISTER_COMPONENT(Type, Name) static_assert(false, "register library kinds in the folder's *_kinds.cpp")
+#else
 #define QUELLAR_REGISTER_COMPONENT(Type, Name)                                              \
   static const ::engine::detail::ComponentRegistration s_Registration_##Type##_{             \
       Name, [] { return std::unique_ptr<::engine::Component>(std::make_unique<Type>()); }}
+#endif

@@ -13,8 +13,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(TweenAnimation, "TweenAnimation");
-
 namespace {
 Vector4 EndValue(const nlohmann::json& v) {
   if (v.is_number()) return Vector4(v.get<float>());

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Button, "Button");
-
 void Button::Press() {
   if (!IsActiveAndEnabled() || !IsInteractable()) return;
   onClick.Invoke(GetGameObject(), {});

@@ -9,9 +9,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Canvas, "Canvas");
-QUELLAR_REGISTER_COMPONENT(GraphicRaycaster, "GraphicRaycaster");
-
 namespace {
 Canvas* ParentCanvas(const Canvas& c) {
   for (GameObject* g = c.GetGameObject()->Parent(); g; g = g->Parent())

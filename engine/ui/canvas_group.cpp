@@ -9,8 +9,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(CanvasGroup, "CanvasGroup");
-
 void CanvasGroup::SetAlpha(float a) { m_Alpha = math::Clamp01(a); }
 
 void CanvasGroup::Deserialize(const nlohmann::json& j) {

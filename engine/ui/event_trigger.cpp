@@ -6,8 +6,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(EventTrigger, "EventTrigger");
-
 void EventTrigger::Deserialize(const nlohmann::json& j) {
   auto read = [&](const char* key, UIEvent<PointerEventData&>& e) {
     if (j.contains(key)) e.persistentCalls.Deserialize(j[key]);

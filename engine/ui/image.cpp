@@ -9,8 +9,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Image, "Image");
-
 void Image::SetFillAmount(float amount) { m_FillAmount = math::Clamp01(amount); }
 
 Rect Image::FilledRect(const Rect& r) const {

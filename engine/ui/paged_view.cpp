@@ -14,8 +14,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(PagedView, "PagedView");
-
 namespace {
 // Critically damped spring towards `target` (reaches it in about `smoothTime`).
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {

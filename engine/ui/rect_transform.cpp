@@ -12,8 +12,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(RectTransform, "RectTransform");
-
 namespace {
 
 Canvas* CanvasOn(const GameObject& g) {

@@ -12,9 +12,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Text, "Text");
-QUELLAR_REGISTER_COMPONENT(ContentSizeFitter, "ContentSizeFitter");
-
 namespace {
 
 Text::MeasureFunction& Measurer() {

@@ -10,9 +10,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(Toggle, "Toggle");
-QUELLAR_REGISTER_COMPONENT(ToggleGroup, "ToggleGroup");
-
 void Toggle::SetIsOn(bool on) { Set(on, true); }
 void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
 

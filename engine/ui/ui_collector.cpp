@@ -11,8 +11,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(RectMask, "RectMask");
-
 namespace {
 
 struct Context {

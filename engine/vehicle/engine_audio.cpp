@@ -13,8 +13,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(EngineAudio, "EngineAudio");
-
 void EngineAudio::Deserialize(const nlohmann::json& data) {
   m_Clip = json::String(data, "clip", m_Clip);
   m_MinPitch = std::max(0.05f, json::Float(data, "minPitch", m_MinPitch));

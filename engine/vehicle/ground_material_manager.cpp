@@ -10,8 +10,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(GroundMaterialManager, "GroundMaterialManager");
-
 namespace {
 std::vector<GroundMaterialManager*>& EnabledManagers() {
   static std::vector<GroundMaterialManager*> list;

@@ -18,8 +18,6 @@
 
 namespace engine {
 
-QUELLAR_REGISTER_COMPONENT(VehicleController, "VehicleController");
-
 using detail::ToBt;
 using detail::ToGlm;
 

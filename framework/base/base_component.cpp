@@ -10,8 +10,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(BaseComponent, "BaseComponent");
-
 using engine::Log;
 
 BaseComponent::BaseComponent() = default;

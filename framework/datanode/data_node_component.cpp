@@ -6,8 +6,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(DataNodeComponent, "DataNodeComponent");
-
 using engine::Log;
 
 DataNodeComponent::DataNodeComponent() = default;

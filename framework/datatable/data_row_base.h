@@ -2,7 +2,7 @@
 // One row of a data table, and the registry that creates rows by type name ("Quellar.DRCar").
 //
 //   class DRCar : public framework::DataRowBase { ... };
-//   QUELLAR_REGISTER_DATA_ROW(DRCar, "Quellar.DRCar");     // in the row's .cpp file
+//   rows.Register<DRCar>("Quellar.DRCar");     // in game/data/data_kinds.cpp
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,7 +43,12 @@ struct DataRowRegistration {
 
 }  // namespace framework
 
-/// Makes a row class creatable by `Name` (put in the row's .cpp file).
+/// Makes a row class creatable by `Name`.
+/// Only in an executable's own files (tests, benchmarks); library code registers in its folder's *_kinds.cpp.
+#ifdef QUELLAR_LIBRARY_CODE
+#define QUELLAR_REGISTER_DATA_ROW(Type, Name) static_assert(false, "register library kinds in the folder's *_kinds.cpp")
+#else
 #define QUELLAR_REGISTER_DATA_ROW(Type, Name)                                                  \
   static const ::framework::detail::DataRowRegistration s_DataRowRegistration_##Type##_{        \
       Name, [] { return std::unique_ptr<::framework::DataRowBase>(std::make_unique<Type>()); }}
+#endif

@@ -10,8 +10,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(DataTableComponent, "DataTableComponent");
-
 using engine::Log;
 
 DataTableComponent::DataTableComponent() = default;

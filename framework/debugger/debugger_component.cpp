@@ -10,8 +10,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(DebuggerComponent, "DebuggerComponent");
-
 using engine::Log;
 
 DebuggerComponent::DebuggerComponent() = default;

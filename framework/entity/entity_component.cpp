@@ -10,8 +10,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(EntityComponent, "EntityComponent");
-
 using engine::Log;
 
 // ---------------------------------------------------------------- registry and entity record

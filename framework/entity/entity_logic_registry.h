@@ -1,7 +1,7 @@
 #pragma once
 // Entity logic types by name ("Quellar.Car"), so a show request can name the behaviour to add.
 //
-//   QUELLAR_REGISTER_ENTITY_LOGIC(Car, "Quellar.Car");   // in the logic's .cpp file
+//   entityLogics.Register<Car>("Quellar.Car");   // in game/run/run_kinds.cpp
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +30,11 @@ struct EntityLogicRegistration {
 
 }  // namespace framework
 
-/// Makes an entity logic class showable by `Name` (put in the class's .cpp file).
+/// Makes an entity logic class showable by `Name`.
+/// Only in an executable's own files (tests, benchmarks); library code registers in its folder's *_kinds.cpp.
+#ifdef QUELLAR_LIBRARY_CODE
+#define QUELLAR_REGISTER_ENTITY_LOGIC(Type, Name) static_assert(false, "register library kinds in the folder's *_kinds.cpp")
+#else
 #define QUELLAR_REGISTER_ENTITY_LOGIC(Type, Name) \
   static const ::framework::detail::EntityLogicRegistration<Type> s_EntityLogicRegistration_##Type##_{Name}
+#endif

@@ -8,8 +8,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(EventComponent, "EventComponent");
-
 using engine::Log;
 
 EventComponent::EventComponent() = default;

@@ -4,6 +4,4 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(FsmComponent, "FsmComponent");
-
 }  // namespace framework

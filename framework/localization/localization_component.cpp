@@ -11,8 +11,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(LocalizationComponent, "LocalizationComponent");
-
 using engine::Log;
 
 bool ILocalizationHelper::AddRawString(const std::string& key, const std::string& value) {

@@ -10,8 +10,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(ProcedureComponent, "ProcedureComponent");
-
 using engine::Log;
 
 ProcedureComponent::ProcedureComponent() = default;

@@ -28,7 +28,12 @@ struct ProcedureRegistration {
 
 }  // namespace framework
 
-/// Makes a procedure type creatable from content under `Name` (put in the procedure's .cpp file).
+/// Makes a procedure type creatable from content under `Name`.
+/// Only in an executable's own files (tests, benchmarks); library code registers in its folder's *_kinds.cpp.
+#ifdef QUELLAR_LIBRARY_CODE
+#define QUELLAR_REGISTER_PROCEDURE(Type, Name) static_assert(false, "register library kinds in the folder's *_kinds.cpp")
+#else
 #define QUELLAR_REGISTER_PROCEDURE(Type, Name)                                                   \
   static const ::framework::detail::ProcedureRegistration s_ProcedureRegistration_##Type##_{     \
       Name, [] { return std::unique_ptr<::framework::ProcedureBase>(std::make_unique<Type>()); }}
+#endif

@@ -14,8 +14,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(ResourceComponent, "ResourceComponent");
-
 using engine::Log;
 
 const char* LoadResourceStatusName(LoadResourceStatus status) {

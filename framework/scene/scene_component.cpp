@@ -13,8 +13,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(SceneComponent, "SceneComponent");
-
 using engine::Log;
 
 namespace {

@@ -13,8 +13,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(SettingComponent, "SettingComponent");
-
 using engine::Log;
 
 namespace {

@@ -12,8 +12,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(SoundComponent, "SoundComponent");
-
 using engine::Log;
 
 

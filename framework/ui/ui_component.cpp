@@ -10,9 +10,6 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(UIComponent, "UIComponent");
-QUELLAR_REGISTER_COMPONENT(UIGroupHelperBase, "UIGroupHelperBase");
-
 using engine::Log;
 
 // ---------------------------------------------------------------- registry and form record

@@ -1,7 +1,7 @@
 #pragma once
 // Form logic types by name ("Quellar.MenuForm"), named by a layout's "logic" key or by the game's resolver.
 //
-//   QUELLAR_REGISTER_UI_FORM_LOGIC(MenuForm, "Quellar.MenuForm");   // in the form's .cpp file
+//   forms.Register<MenuForm>("Quellar.MenuForm");   // in game/ui/ui_kinds.cpp
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +30,11 @@ struct UIFormLogicRegistration {
 
 }  // namespace framework
 
-/// Makes a form logic class openable by `Name` (put in the class's .cpp file).
+/// Makes a form logic class openable by `Name`.
+/// Only in an executable's own files (tests, benchmarks); library code registers in its folder's *_kinds.cpp.
+#ifdef QUELLAR_LIBRARY_CODE
+#define QUELLAR_REGISTER_UI_FORM_LOGIC(Type, Name) static_assert(false, "register library kinds in the folder's *_kinds.cpp")
+#else
 #define QUELLAR_REGISTER_UI_FORM_LOGIC(Type, Name) \
   static const ::framework::detail::UIFormLogicRegistration<Type> s_UIFormLogicRegistration_##Type##_{Name}
+#endif

@@ -4,6 +4,4 @@
 
 namespace framework {
 
-QUELLAR_REGISTER_COMPONENT(WebRequestComponent, "WebRequestComponent");
-
 }  // namespace framework

@@ -17,8 +17,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(ConfigComponent, "Quellar.ConfigComponent");
-
 using engine::Log;
 
 QualityLevelType DeviceModelConfig::GetDefaultQualityLevel() const {

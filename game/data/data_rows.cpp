@@ -5,16 +5,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_DATA_ROW(DREntity, "Quellar.DREntity");
-QUELLAR_REGISTER_DATA_ROW(DRMusic, "Quellar.DRMusic");
-QUELLAR_REGISTER_DATA_ROW(DRScene, "Quellar.DRScene");
-QUELLAR_REGISTER_DATA_ROW(DRSound, "Quellar.DRSound");
-QUELLAR_REGISTER_DATA_ROW(DRUIForm, "Quellar.DRUIForm");
-QUELLAR_REGISTER_DATA_ROW(DRUISound, "Quellar.DRUISound");
-QUELLAR_REGISTER_DATA_ROW(DRCar, "Quellar.DRCar");
-QUELLAR_REGISTER_DATA_ROW(DRChallenge, "Quellar.DRChallenge");
-QUELLAR_REGISTER_DATA_ROW(DRLevel, "Quellar.DRLevel");
-
 bool DataRowBase::ParseDataRow(const std::string& dataRowString, void* /*userData*/) {
   DataRowReader reader(DataTableExtension::SplitDataRow(dataRowString));
   Fill(reader);

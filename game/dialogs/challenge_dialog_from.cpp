@@ -20,8 +20,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(ChallengeDialogFrom, "Quellar.ChallengeDialogFrom");
-
 using engine::Log;
 using S = Constant::Setting;
 

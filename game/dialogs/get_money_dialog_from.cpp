@@ -20,8 +20,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(GetMoneyDialogFrom, "Quellar.GetMoneyDialogFrom");
-
 using engine::Log;
 using S = Constant::Setting;
 
@@ -166,7 +164,6 @@ void GetMoneyDialogFrom::Grant(int amount) {
   if (MenuForm* menu = DialogSupport::MainForm()) menu->UpdataMoney(total, amount, true);
   GameEntry::SDK()->Bonus(amount, BonusSource());
 }
-
 
 void GetMoneyDialogFrom::OnDestroy() {
   // The form's object may go before the UI service closes its forms.

@@ -16,8 +16,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(GuideDialogFrom, "Quellar.GuideDialogFrom");
-
 using engine::Log;
 
 namespace {

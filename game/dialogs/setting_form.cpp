@@ -17,8 +17,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(SettingForm, "Quellar.SettingForm");
-
 using engine::Log;
 using S = Constant::Setting;
 

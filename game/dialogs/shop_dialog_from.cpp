@@ -19,8 +19,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(ShopDialogFrom, "Quellar.ShopDialogFrom");
-
 using engine::Log;
 using S = Constant::Setting;
 

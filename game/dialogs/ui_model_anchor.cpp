@@ -12,8 +12,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(UIModelAnchor, "Quellar.UIModelAnchor");
-
 engine::Camera* UIModelAnchor::FindCamera() const {
   engine::GameObject* object = engine::FindRelative(GetGameObject(), m_CameraPath);
   return object ? object->GetComponent<engine::Camera>() : nullptr;

@@ -15,8 +15,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(UnlockCarDialogFrom, "Quellar.UnlockCarDialogFrom");
-
 using engine::Log;
 using S = Constant::Setting;
 

@@ -8,8 +8,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoDelay, "GlimoDelay");
-
 namespace {
 engine::Routine ShowLater(engine::GameObject* owner, float seconds) {
   co_await engine::WaitForSeconds{seconds};

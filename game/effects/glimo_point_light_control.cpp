@@ -10,8 +10,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoPointLightControl, "GlimoPointLightControl");
-
 void GlimoPointLightControl::OnEnable() {
   targetLight = GetGameObject()->GetComponent<engine::Light>();
   m_startTime = GetWorld()->GetTime().time;

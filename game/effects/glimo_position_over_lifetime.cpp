@@ -10,8 +10,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoPositionOverLifetime, "GlimoPositionOverLifetime");
-
 void GlimoPositionOverLifetime::OnEnable() {
   _sleepTime = GetWorld()->GetTime().time;
   m_Warned = false;

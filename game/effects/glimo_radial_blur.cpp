@@ -8,8 +8,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoRadialBlur, "GlimoRadialBlur");
-
 void GlimoRadialBlur::Start() {
   if (shader.empty() || !engine::Shader::Find(shader)) engine::Log::Error("shader missing!");
   GlimoImageEffectBase::Start();

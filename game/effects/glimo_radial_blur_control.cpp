@@ -13,8 +13,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoRadialBlurControl, "GlimoRadialBlurControl");
-
 void GlimoRadialBlurControl::OnEnable() {
   if (!engine::GraphicsDevice::SupportsImageEffects()) {
     SetEnabled(false);

@@ -9,8 +9,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoRandomPosition, "GlimoRandomPosition");
-
 namespace {
 // A value in [0, limit) (or (limit, 0] for a negative limit).
 float Below(engine::Random& r, float limit) {

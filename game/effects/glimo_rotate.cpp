@@ -8,8 +8,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoRotate, "GlimoRotate");
-
 void GlimoRotate::Update() {
   GetTransform().Rotate(rotateSpeed * GetWorld()->GetTime().deltaTime, /*worldSpace=*/!isLocal);
 }

@@ -9,8 +9,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoRotateOverLifetime, "GlimoRotateOverLifetime");
-
 void GlimoRotateOverLifetime::OnEnable() { _sleepTime = GetWorld()->GetTime().time; }
 
 void GlimoRotateOverLifetime::Update() {

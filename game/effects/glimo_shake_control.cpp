@@ -10,8 +10,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoShakeControl, "GlimoShakeControl");
-
 void GlimoShakeControl::OnEnable() {
   engine::GameObject* g = GetWorld()->FindWithTag("MainCamera");
   cam = g ? g->GetComponent<engine::Camera>() : nullptr;

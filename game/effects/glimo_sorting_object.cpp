@@ -9,8 +9,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoSortingObject, "GlimoSortingObject");
-
 void GlimoSortingObject::Start() {
   if (!r) r = GetGameObject()->GetComponent<engine::Renderer>();
   if (r) r->SetSortingOrder(sortIndex);

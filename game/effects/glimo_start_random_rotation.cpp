@@ -9,8 +9,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoStartRandomRotation, "GlimoStartRandomRotation");
-
 void GlimoStartRandomRotation::OnEnable() {
   engine::Random& r = GetWorld()->GetRandom();
   engine::Vector3 v = glm::abs(randomEulerVar);

@@ -11,8 +11,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GlimoUvAnimation, "GlimoUvAnimation");
-
 void GlimoUvAnimation::Awake() {
   if (auto* r = GetGameObject()->GetComponent<engine::Renderer>())
     for (auto& m : r->Materials())

@@ -13,8 +13,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(SetFlowTexMaterial, "SetFlowTexMaterial");
-
 void SetFlowTexMaterial::Awake() {
   maskableGraphic = GetGameObject()->GetComponent<engine::Graphic>();
   image = dynamic_cast<engine::Image*>(maskableGraphic);

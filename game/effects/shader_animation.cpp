@@ -11,8 +11,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(ShaderAnimation, "ShaderAnimation");
-
 void ShaderAnimation::Start() {
   auto* r = GetGameObject()->GetComponent<engine::MeshRenderer>();
   curMaterial = r ? r->SharedMaterial().get() : nullptr;

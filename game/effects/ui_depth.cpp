@@ -10,8 +10,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(UIDepth, "UIDepth");
-
 void UIDepth::Start() {
   engine::GameObject* g = GetGameObject();
   if (!isUI) {

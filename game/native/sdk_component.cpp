@@ -15,8 +15,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(SDKComponent, "Quellar.SDKComponent");
-
 using engine::Log;
 
 namespace {

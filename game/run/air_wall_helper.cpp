@@ -9,8 +9,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(AirWallHelper, "AirWallHelper");
-
 void AirWallHelper::Start() { collided = false; }
 
 void AirWallHelper::OnCollisionEnter(const engine::Collision& collision) {

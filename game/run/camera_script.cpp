@@ -15,8 +15,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(CameraScript, "CameraScript");
-
 using engine::Vector3;
 
 namespace {

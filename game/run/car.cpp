@@ -16,8 +16,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_ENTITY_LOGIC(Car, "Quellar.Car");
-
 using engine::Vector3;
 
 namespace {

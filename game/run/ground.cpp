@@ -5,8 +5,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_ENTITY_LOGIC(Ground, "Quellar.Ground");
-
 void Ground::OnInit(const std::any& userData) { Entity::OnInit(userData); }
 
 void Ground::OnShow(const std::any& userData) {

@@ -11,8 +11,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(HideByBoundary, "HideByBoundary");
-
 void HideByBoundary::OnTriggerExit(engine::Collider& other) {
   engine::GameObject* g = other.GetGameObject();
   // A collider may sit on a child of the entity (a car's body): the entity is its owner.

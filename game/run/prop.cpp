@@ -17,9 +17,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(Prop, "Prop");
-QUELLAR_REGISTER_ENTITY_LOGIC(Prop, "Quellar.Prop");
-
 void Prop::Deserialize(const nlohmann::json& data) {
   if (!data.contains("propData")) return;
   const nlohmann::json& d = data["propData"];

@@ -16,8 +16,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(BackKey, "Quellar.BackKey");
-
 namespace {
 bool NameMeansClose(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -22,6 +22,7 @@
 #ifdef QUELLAR_HAS_JNI
 #include "game/native/jni_bridge.h"
 #endif
+#include "game/game_kinds.h"
 #include "game/native/sdk_component.h"
 #include "game/shell/game_entry.h"
 
@@ -82,6 +83,7 @@ bool GameApp::Boot() {
     Log::Error("Can not create the save folder '{0}': {1}", m_Options.saveDir, ec.message());
     return false;
   }
+  RegisterGameKinds();
   engine::ObjectLoader::SetContentRoot(m_Options.contentDir);
   framework::SettingComponent::SetSaveDirectory(m_Options.saveDir);
   std::shared_ptr<NativeBridge> native = m_Options.native;

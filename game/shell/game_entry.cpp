@@ -44,8 +44,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(GameEntry, "Quellar.GameEntry");
-
 using S = Constant::Setting;
 
 void GameEntry::ResetForNewWorld() {

@@ -14,8 +14,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(LoadingScreen, "Quellar.LoadingScreen");
-
 void LoadingScreen::Awake() {
   // The log is where every load failure is reported; the lines may come from any frame phase, so
   // they are shown at the next Update.

@@ -12,8 +12,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(SaveNotice, "Quellar.SaveNotice");
-
 using Store = framework::SettingComponent;
 
 void SaveNotice::Start() { Hide(); }

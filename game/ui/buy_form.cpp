@@ -33,8 +33,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(BuyForm, "Quellar.BuyForm");
-
 using engine::Log;
 using S = Constant::Setting;
 

@@ -9,8 +9,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(CommonButton, "Quellar.CommonButton");
-
 void CommonButton::Awake() {
   m_CanvasGroup = GetGameObject()->GetComponent<engine::CanvasGroup>();
   if (!m_CanvasGroup) m_CanvasGroup = GetGameObject()->AddComponent<engine::CanvasGroup>();

@@ -43,8 +43,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_UI_FORM_LOGIC(MenuForm, "Quellar.MenuForm");
-
 using engine::Log;
 using S = Constant::Setting;
 

@@ -11,8 +11,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(Slider, "Quellar.Slider");
-
 void Slider::SetValue(float value) {
   float v = std::clamp(value, m_Min, m_Max);
   if (v == m_Value) return;

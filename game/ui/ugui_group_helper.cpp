@@ -7,8 +7,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(UGuiGroupHelper, "Quellar.UGuiGroupHelper");
-
 engine::Canvas* UGuiGroupHelper::EnsureCanvas() {
   if (m_CachedCanvas && !m_CachedCanvas->IsDestroyed()) return m_CachedCanvas;
   engine::GameObject* g = GetGameObject();

@@ -20,8 +20,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(UIHelper, "Quellar.UIHelper");
-
 void UIHelper::PlayUISound(int uiSoundId) { SoundExtension::PlayUISound(GameEntry::Sound(), uiSoundId); }
 
 void UIHelper::PlayAnimation(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
+#include "game/game_kinds.h"
 
 int main(int argc, char** argv) {
   std::string scene = "Assets/GameMain/Scenes/Demo.scene";
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   }
   if (!screenshot.empty() && frames < 0) frames = 60;
 
+  Quellar::RegisterGameKinds();
   engine::ObjectLoader::SetContentRoot(content);
   std::unique_ptr<engine::Clock> clock;
   if (fixedStep) clock = std::make_unique<engine::TestClock>();

@@ -22,8 +22,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedureChangeScene, "Quellar.ProcedureChangeScene");
-
 using engine::Log;
 
 int ProcedureChangeScene::SegmentCount(int loopMapSize, int nextLevelExp) {

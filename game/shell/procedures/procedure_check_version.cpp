@@ -8,8 +8,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedureCheckVersion, "Quellar.ProcedureCheckVersion");
-
 void ProcedureCheckVersion::OnEnter(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnEnter(procedureOwner);
   m_ResourceInitComplete = false;

@@ -16,8 +16,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedureLaunch, "Quellar.ProcedureLaunch");
-
 using engine::Log;
 using framework::Language;
 

@@ -13,8 +13,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedureMain, "Quellar.ProcedureMain");
-
 void ProcedureMain::OnInit(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnInit(procedureOwner);
   m_Games[GameMode::Survival] = std::make_unique<SurvivalGame>();

@@ -20,8 +20,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedurePreload, "Quellar.ProcedurePreload");
-
 using engine::Log;
 
 namespace {

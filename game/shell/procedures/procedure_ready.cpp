@@ -32,8 +32,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedureReady, "Quellar.ProcedureReady");
-
 using engine::Log;
 using S = Constant::Setting;
 

@@ -8,8 +8,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_PROCEDURE(ProcedureSplash, "Quellar.ProcedureSplash");
-
 void ProcedureSplash::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
   framework::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
   if (GameEntry::Base()->EditorResourceMode()) ChangeState<ProcedurePreload>(procedureOwner);

@@ -6,6 +6,7 @@
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
+#include "game/game_kinds.h"
 
 namespace render_test {
 
@@ -15,6 +16,7 @@ inline engine::WindowBackend* OpenDemoWindow(engine::World& world) {
   options.vsync = false;
   engine::WindowBackend* window = engine::WindowBackend::Create(world, options);
   if (!window) return nullptr;
+  Quellar::RegisterGameKinds();
   engine::ObjectLoader::LoadScene(
       world, engine::ObjectLoader::ReadJsonFile(engine::ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Demo.scene")),
       "Demo");

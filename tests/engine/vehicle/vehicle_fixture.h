@@ -16,6 +16,7 @@
 #include "engine/vehicle/engine_audio.h"
 #include "engine/vehicle/ground_material_manager.h"
 #include "engine/vehicle/vehicle_controller.h"
+#include "engine/engine_kinds.h"
 
 namespace vehicle_test {
 
@@ -30,6 +31,7 @@ inline std::string CarAsset(int shape, int paint) {
 class VehicleFixture : public ::testing::Test {
  protected:
   VehicleFixture() : world(std::make_unique<engine::TestClock>()) {
+    engine::RegisterEngineKinds();
     engine::Physics::ResetSettings();
     engine::ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
     physics = engine::PhysicsSystem::Install(world);

@@ -21,6 +21,7 @@
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/webrequest/web_request_component.h"
+#include "framework/framework_kinds.h"
 
 using framework::ServiceRegistry;
 
@@ -32,6 +33,7 @@ std::function<engine::Component*()> Lookup() {
 }  // namespace
 
 TEST(FrameworkServices, EachIsMadeByNameAndRegistersWhileAlive) {
+  framework::RegisterFrameworkKinds();
   struct Case {
     const char* name;
     std::function<engine::Component*()> lookup;

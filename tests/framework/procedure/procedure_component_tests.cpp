@@ -12,6 +12,7 @@
 #include "engine/scene/object_loader.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/procedure/procedure_registry.h"
+#include "framework/framework_kinds.h"
 
 using framework::ProcedureBase;
 using framework::ProcedureComponent;
@@ -271,6 +272,7 @@ QUELLAR_REGISTER_PROCEDURE(LaunchSplash, "Test.ProcedureSplash");
 }  // namespace
 
 TEST_F(ProcedureMachine, ContentProceduresStartAfterEveryComponentStarted) {
+  framework::RegisterFrameworkProcedureKinds();
   g_EntryStarted = g_InitSawEntry = false;
   auto scene = nlohmann::json::parse(R"({"name":"Launcher","objects":[{"name":"Root","components":[
       {"type":"ProcedureComponent",

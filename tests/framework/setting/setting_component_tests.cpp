@@ -14,6 +14,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/setting/setting_file.h"
 #include "temp_dir.h"
+#include "framework/framework_kinds.h"
 
 using framework::SettingComponent;
 
@@ -579,6 +580,7 @@ TEST(SettingContent, FileNameFromContentStaysInsideTheSaveFolder) {
 }
 
 TEST(SettingContent, SceneStoreLoadsOnAwakeAndFlushesUnsavedChangesWhenDestroyed) {
+  framework::RegisterFrameworkSettingKinds();
   TempDir dir;
   SettingComponent::SetSaveDirectory(dir.path);
   {

@@ -7,6 +7,7 @@
 #include "game/data/data_row_parse.h"
 #include "game/data/data_rows.h"
 #include "game/data/data_table_extension.h"
+#include "game/game_kinds.h"
 
 using namespace Quellar;
 
@@ -118,6 +119,7 @@ TEST(DataRows, CloneIsAnIndependentCopy) {
 }
 
 TEST(DataTableExtension, TableNamesPickTheRowClass) {
+  Quellar::RegisterGameDataKinds();
   engine::World world(std::make_unique<engine::TestClock>());
   auto* obj = world.CreateObject("Tables");
   auto* tables = obj->AddComponent<framework::DataTableComponent>();

@@ -17,6 +17,7 @@
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/run/car.h"
 #include "game/shell/game_entry.h"
+#include "game/game_kinds.h"
 
 namespace run_test {
 
@@ -45,6 +46,7 @@ class LogCapture {
 class CarFixture : public ::testing::Test {
  protected:
   CarFixture() : world(std::make_unique<engine::TestClock>()) {
+    Quellar::RegisterGameKinds();
     engine::Physics::ResetSettings();
     Quellar::GameEntry::ResetForNewWorld();
     engine::ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);

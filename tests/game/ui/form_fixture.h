@@ -14,6 +14,7 @@
 #include "game/ui/ugui_form.h"
 #include "game/ui/ugui_group_helper.h"
 #include "tests/framework/resource/content_fixture.h"
+#include "game/game_kinds.h"
 
 namespace ui_test {
 
@@ -35,6 +36,7 @@ inline std::string FormAsset(const std::string& name) { return "Assets/GameMain/
 class FormFixture : public quellar_test::ContentFixture {
  protected:
   void SetUp() override {
+    Quellar::RegisterGameKinds();
     ContentFixture::SetUp();
     engine::InstallUIModule(*world);
     Quellar::GameEntry::ResetForNewWorld();
