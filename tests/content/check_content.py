@@ -5,9 +5,9 @@ same keys in every language, no clash with the built-in dictionary), the main fo
 beside them, a glyph for every character of their language's texts), that the table texts a
 player reads (task descriptions, car skills) have their entry in every dictionary, and the sound
 effects (every Sound and UISound row names a readable wav that is neither silent nor clipping).
-Standard library only.
+Formulas are evaluated by the game's own evaluator (quellar-calc --batch). Standard library only.
 
-    python3 tests/content/check_content.py [--root REPO]
+    python3 tests/content/check_content.py [--root REPO] [--calc build/quellar-calc]
 
 Prints one line per problem and exits 1 when there is any.
 """
@@ -505,10 +505,11 @@ def main(argv=None):
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=os.path.normpath(os.path.join(here, "..", "..")))
+    ap.add_argument("--calc", help="the game's quellar-calc (default: build/quellar-calc under the root)")
     a = ap.parse_args(argv)
     game = os.path.join(a.root, "content", "Assets", "GameMain")
-    sys.path.insert(0, os.path.join(a.root, "tools", "content"))
-    import formula  # noqa: E402  (the content tools' evaluator of the formula language)
+    from game_calc import GameCalc  # noqa: E402
+    calc = GameCalc(a.calc or os.path.join(a.root, "build", "quellar-calc"))
 
     errors = []
     gen = subprocess.run([sys.executable, os.path.join(a.root, "tools", "content", "gen_content.py"), "--check"],
@@ -527,7 +528,8 @@ def main(argv=None):
         errors += errs
     if not errors:
         errors += check_tables(tables)
-    errors += check_config(os.path.join(game, "Configs"), formula)
+    with calc:
+        errors += check_config(os.path.join(game, "Configs"), calc)
     errors += check_sounds(game, tables)
 
     texts = {}

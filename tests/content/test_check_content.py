@@ -14,7 +14,10 @@ GAME = os.path.join(ROOT, "content", "Assets", "GameMain")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 import check_content as cc  # noqa: E402
-import formula  # noqa: E402
+import formula  # noqa: E402  (the content generator's own evaluator; the check uses the game's)
+from game_calc import GameCalc  # noqa: E402
+
+CALC = os.environ.get("QUELLAR_CALC", os.path.join(ROOT, "build", "quellar-calc"))
 
 
 def read(rel):
@@ -136,7 +139,8 @@ class Config(unittest.TestCase):
                 del cfg[k]
         with open(os.path.join(self.dir, "Config.json"), "w", encoding="utf-8") as f:
             json.dump(cfg, f)
-        return cc.check_config(self.dir, formula)
+        with GameCalc(CALC) as calc:
+            return cc.check_config(self.dir, calc)
 
     def test_the_real_config_passes(self):
         self.assertEqual(self.check(), [])

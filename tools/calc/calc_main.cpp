@@ -3,6 +3,10 @@
 // --arg / --arg-single append an Integer / Single to the argument list ([Args0] is the first);
 // --setting saves an integer setting; --float prints what CalculatorUtility::Calculator returns.
 // Exit status: 0 on success, 1 when the formula fails, 2 for a bad command line.
+//   quellar-calc --batch
+// reads one request a line from stdin, {"formula": "...", "settings": {"Name": N}, "args": [N, ...]},
+// and answers each with one line, {"value": X, "kind": "Integer"} or {"error": "Kind: message"}: how the
+// content check evaluates the shipped formulas with the game's own evaluator, in one process.
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -11,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/exceptions.h"
 #include "framework/setting/setting_component.h"
@@ -43,6 +49,49 @@ std::string Show(const Quellar::FormulaValue& value) {
   return value.ToString();
 }
 
+// "Kind: message (argument 'name')" of a failed evaluation.
+std::string Failure(const std::exception& e) {
+  if (const auto* arg = dynamic_cast<const Quellar::FormulaArgumentException*>(&e)) {
+    std::string out = std::string(arg->Kind()) + ": " + arg->what();
+    if (!arg->ParamName().empty()) out += " (argument '" + arg->ParamName() + "')";
+    return out;
+  }
+  if (const auto* game = dynamic_cast<const engine::GameException*>(&e)) return std::string(game->Kind()) + ": " + game->what();
+  return std::string("Error: ") + e.what();
+}
+
+nlohmann::json Answer(const std::string& line, framework::SettingComponent& settings) {
+  try {
+    const nlohmann::json request = nlohmann::json::parse(line);
+    settings.RemoveAllSettings();
+    if (auto it = request.find("settings"); it != request.end())
+      for (const auto& [name, value] : it->items()) settings.SetInt(name, value.get<int>());
+    std::vector<Quellar::FormulaValue> arguments;
+    if (auto it = request.find("args"); it != request.end())
+      for (const auto& a : *it) {
+        if (a.is_number_integer()) arguments.emplace_back(a.get<int32_t>());
+        else arguments.emplace_back(a.get<float>());
+      }
+    const std::string formula = request.at("formula").get<std::string>();
+    const Quellar::FormulaValue value = arguments.empty() ? Quellar::CalculatorUtility::Evaluate(formula)
+                                                          : Quellar::CalculatorUtility::Evaluate(formula, arguments);
+    return {{"value", Quellar::FormulaConvert::ToDouble(value)},
+            {"kind", Quellar::FormulaValue::KindName(value.Kind())}};
+  } catch (const nlohmann::json::exception& e) {
+    return {{"error", std::string("BadRequest: ") + e.what()}};
+  } catch (const std::exception& e) {
+    return {{"error", Failure(e)}};
+  }
+}
+
+int Batch(framework::SettingComponent& settings) {
+  Quellar::GameEntryTestAccess::SetSetting(&settings);
+  std::string line;
+  while (std::getline(std::cin, line)) std::cout << Answer(line, settings).dump() << std::endl;
+  Quellar::GameEntryTestAccess::SetSetting(nullptr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +121,8 @@ int main(int argc, char** argv) {
       const auto v = eq == std::string_view::npos ? std::nullopt : ParseNumber<int>(s.substr(eq + 1));
       if (eq == 0 || !v) return UsageError("--setting expects Name=integer, not '" + std::string(s) + "'");
       settings.SetInt(std::string(s.substr(0, eq)), *v);
+    } else if (a == "--batch") {
+      return Batch(settings);
     } else if (a == "--float") {
       printFloat = true;
     } else {

@@ -8,10 +8,16 @@ so only the props near the car are awake), a renderer on its root (its visibilit
 "Prop" component with its kind, and a trigger that is long along the road so that a fast car cannot
 pass through it between two physics steps.
 
-    python3 tools/props/gen_props.py
+    python3 tools/props/gen_props.py [--check]     --check: only compare with the files (exit 1 on a difference)
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import Output  # noqa: E402
+
+OUT = Output(__file__)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "Assets", "GameMain", "Entities", "Props")
 LAYER = 12
@@ -167,9 +173,7 @@ def speed_pad(k):
 
 
 def write(name, doc):
-    with open(os.path.join(ROOT, name + ".object"), "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, separators=(",", ": "))
-        f.write("\n")
+    OUT.emit(os.path.join(ROOT, name + ".object"), json.dumps(doc, indent=1, separators=(",", ": ")) + "\n")
 
 
 def main():
@@ -186,3 +190,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    sys.exit(OUT.finish())

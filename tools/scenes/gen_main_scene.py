@@ -3,10 +3,16 @@
 indicator and the clouds, and the clips of the two animated objects (Animations/Camera*.anim and
 Animations/Arrow*.anim). Deterministic.
 
-    python3 tools/scenes/gen_main_scene.py
+    python3 tools/scenes/gen_main_scene.py [--check]     --check: only compare with the files (exit 1 on a difference)
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import Output  # noqa: E402
+
+OUT = Output(__file__)
 
 GAME_MAIN = os.path.join(os.path.dirname(__file__), "..", "..", "content", "Assets", "GameMain")
 ROOT = os.path.join(GAME_MAIN, "Scenes")
@@ -129,9 +135,7 @@ def clips():
 
 
 def write_json(path, doc):
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, separators=(",", ": "))
-        f.write("\n")
+    OUT.emit(path, json.dumps(doc, indent=1, separators=(",", ": ")) + "\n")
 
 
 def main():
@@ -144,3 +148,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    sys.exit(OUT.finish())

@@ -5,12 +5,18 @@ ground materials), the first stretch ("Ground0") and the recycled road segments 
 with the props on their road. The main scene has its own generator (gen_main_scene.py).
 Deterministic: the same files every run.
 
-    python3 tools/scenes/gen_scenes.py
+    python3 tools/scenes/gen_scenes.py [--check]     --check: only compare with the files (exit 1 on a difference)
 """
 import json
 import math
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import Output  # noqa: E402
+
+OUT = Output(__file__)
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "Assets", "GameMain", "Scenes")
 SEGMENTS = 8
@@ -325,9 +331,7 @@ def first_stretch():
 
 def write(name, doc):
     path = os.path.join(ROOT, name + ".scene")
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, separators=(",", ": "))
-        f.write("\n")
+    OUT.emit(path, json.dumps(doc, indent=1, separators=(",", ": ")) + "\n")
 
 
 def main():
@@ -341,3 +345,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    sys.exit(OUT.finish())
