@@ -218,7 +218,7 @@ def check_config(config_dir, formula):
     except (OSError, ValueError) as ex:
         return [f"Config.json: {ex}"]
     for key in cfg:
-        if key not in CONFIG_FIELDS:
+        if key not in CONFIG_FIELDS and key != "generator":  # the generator that wrote the file
             e.append(f"Config.json: unknown key {key!r} (a typo is silently ignored by the game)")
     for key, kind in CONFIG_FIELDS.items():
         if key not in cfg:

@@ -19,9 +19,11 @@ run's balance lives in the tables, not in the models:
 Run from anywhere: python3 tools/cars/gen_cars.py [--check]
 --check only compares the generated text with the files on disk (exit 1 on a difference).
 """
-import json
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import dumps  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 OUT_DIR = os.path.join(ROOT, "content", "Assets", "GameMain", "Entities", "Cars")
@@ -326,7 +328,7 @@ def main():
     for si in range(len(SHAPES)):
         for pi in range(len(PAINTS)):
             doc = {"object": car(si, pi)}
-            text = json.dumps(doc, indent=1, sort_keys=False) + "\n"
+            text = dumps(doc, __file__)
             path = os.path.join(OUT_DIR, doc["object"]["name"] + ".object")
             if check:
                 try:
@@ -341,6 +343,8 @@ def main():
     if check:
         for p in stale:
             print("out of date:", os.path.relpath(p, ROOT))
+        if stale:
+            print("edited by hand or stale: change tools/cars/gen_cars.py (not the files) and run: python3 tools/cars/gen_cars.py")
         return 1 if stale else 0
     print("wrote %d car templates to %s" % (len(SHAPES) * len(PAINTS), os.path.relpath(OUT_DIR, ROOT)))
     return 0

@@ -12,7 +12,6 @@ defined below.
 """
 import argparse
 import difflib
-import json
 import math
 import os
 import sys
@@ -21,6 +20,7 @@ from xml.sax.saxutils import quoteattr
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import formula  # noqa: E402
+from generated import dumps  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 GAME_MAIN = os.path.join(ROOT, "content", "Assets", "GameMain")
@@ -572,18 +572,7 @@ def config_md():
 
 # ---------------------------------------------------------------------------------------------------
 
-def config_json(cfg):
-    """One key per line; number lists and each device entry stay on one line."""
-    def one(v):
-        return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
-    lines = []
-    for k, v in cfg.items():
-        if isinstance(v, list) and v and isinstance(v[0], dict):
-            inner = ",\n".join("    " + one(e) for e in v)
-            lines.append(f"  {json.dumps(k)}: [\n{inner}\n  ]")
-        else:
-            lines.append(f"  {json.dumps(k)}: {one(v)}")
-    return "{\n" + ",\n".join(lines) + "\n}\n"
+GENERATOR = "tools/content/gen_content.py"
 
 
 def outputs():
@@ -591,8 +580,8 @@ def outputs():
     files = {}
     for name, text in tables(strings).items():
         files[f"DataTables/{name}.txt"] = text
-    files["Configs/Config.json"] = config_json(CONFIG)
-    files["Configs/BuildInfo.json"] = json.dumps(BUILD_INFO, indent=2) + "\n"
+    files["Configs/Config.json"] = dumps(CONFIG, GENERATOR)
+    files["Configs/BuildInfo.json"] = dumps(BUILD_INFO, GENERATOR)
     default = {k: v for k, v in strings.items() if is_default_key(k)}
     files["Configs/DefaultDictionary.xml"] = dictionary_xml(default, LANGUAGES)
     files["Configs/Config.md"] = config_md()

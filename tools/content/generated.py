@@ -1,10 +1,21 @@
 """Shared by the content generators: write a generated file, or with --check only compare it, so that a
 hand edit of a generated file is caught (and the check names the generator to run) instead of being
 overwritten unseen the next time someone runs the generator."""
+import json
 import os
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+def dumps(doc, generator):
+    """The one form of every generated JSON file: compact (no spaces, UTF-8) on one line, the generator
+    that wrote it first under "generator" (the game reads past it), then the document's own keys."""
+    # `generator` is the script's __file__ (absolute or relative to the working folder) or its path in
+    # the repository ("tools/content/gen_content.py").
+    in_repo = not os.path.isabs(generator) and os.path.isfile(os.path.join(ROOT, generator))
+    name = generator if in_repo else os.path.relpath(os.path.abspath(generator), ROOT)
+    return json.dumps({"generator": name, **doc}, ensure_ascii=False, separators=(",", ":")) + "\n"
 
 
 class Output:

@@ -575,6 +575,7 @@ def main():
             fh.write(data)
     if stale:
         print("out of date: " + ", ".join(stale))
+        print("edited by hand or stale: change tools/dialogs/gen_dialogs.py (not the files) and run: python3 tools/dialogs/gen_dialogs.py")
         sys.exit(1)
 
 

@@ -16,6 +16,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import dumps  # noqa: E402
+
 from layout_kit import CONTENT, SHOWROOM_LAYER
 
 CARS = os.path.join(CONTENT, "Assets", "GameMain", "Entities", "Cars")
@@ -65,7 +68,7 @@ def main():
     for page in range(1, 21):
         for position in range(1, 6):
             path = os.path.join(OUT, "Color%d_%d.object" % (page, position))
-            data = json.dumps(model(page, position), separators=(",", ":")) + "\n"
+            data = dumps(model(page, position), __file__)
             old = open(path).read() if os.path.exists(path) else None
             if old == data:
                 continue
@@ -75,6 +78,7 @@ def main():
                 open(path, "w").write(data)
     if stale:
         print("out of date: " + ", ".join(stale))
+        print("edited by hand or stale: change tools/dialogs/gen_showroom_models.py (not the files) and run: python3 tools/dialogs/gen_showroom_models.py")
         sys.exit(1)
 
 

@@ -1,6 +1,9 @@
 """Small builders for form layouts (.object JSON) and animation clips (.anim JSON)."""
-import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import dumps  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -155,7 +158,7 @@ def form_in_out(panel="Panel"):
 
 def write_json(rel_path, doc, out):
     path = os.path.join(CONTENT, rel_path)
-    data = json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+    data = dumps(doc, "tools/dialogs/gen_dialogs.py")
     out[path] = data
 
 

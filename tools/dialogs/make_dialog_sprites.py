@@ -175,6 +175,7 @@ def main():
             f.write(data)
     if stale:
         print("out of date: " + ", ".join(stale))
+        print("edited by hand or stale: change tools/dialogs/make_dialog_sprites.py (not the files) and run: python3 tools/dialogs/make_dialog_sprites.py")
         sys.exit(1)
 
 

@@ -10,12 +10,11 @@ pass through it between two physics steps.
 
     python3 tools/props/gen_props.py [--check]     --check: only compare with the files (exit 1 on a difference)
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
-from generated import Output  # noqa: E402
+from generated import Output, dumps  # noqa: E402
 
 OUT = Output(__file__)
 
@@ -173,7 +172,7 @@ def speed_pad(k):
 
 
 def write(name, doc):
-    OUT.emit(os.path.join(ROOT, name + ".object"), json.dumps(doc, indent=1, separators=(",", ": ")) + "\n")
+    OUT.emit(os.path.join(ROOT, name + ".object"), dumps(doc, __file__))
 
 
 def main():

@@ -5,12 +5,11 @@ Animations/Arrow*.anim). Deterministic.
 
     python3 tools/scenes/gen_main_scene.py [--check]     --check: only compare with the files (exit 1 on a difference)
 """
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
-from generated import Output  # noqa: E402
+from generated import Output, dumps  # noqa: E402
 
 OUT = Output(__file__)
 
@@ -135,7 +134,7 @@ def clips():
 
 
 def write_json(path, doc):
-    OUT.emit(path, json.dumps(doc, indent=1, separators=(",", ": ")) + "\n")
+    OUT.emit(path, dumps(doc, __file__))
 
 
 def main():

@@ -14,7 +14,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
-from generated import Output  # noqa: E402
+from generated import Output, dumps  # noqa: E402
 
 OUT = Output(__file__)
 
@@ -52,9 +52,8 @@ def shared_materials():
     folder = os.path.join(ROOT, "..", "Materials", "World")
     os.makedirs(folder, exist_ok=True)
     for name, desc in files.items():
-        with open(os.path.join(folder, name + ".mat"), "w", encoding="utf-8") as f:
-            json.dump(desc, f, indent=1)
-            f.write("\n")
+        # Materials keep their own layout: the material reader takes every key as a property.
+        OUT.emit(os.path.join(folder, name + ".mat"), json.dumps(desc, indent=1) + "\n")
 
 
 WORLD_MATERIALS = "Assets/GameMain/Materials/World/"
@@ -331,7 +330,7 @@ def first_stretch():
 
 def write(name, doc):
     path = os.path.join(ROOT, name + ".scene")
-    OUT.emit(path, json.dumps(doc, indent=1, separators=(",", ": ")) + "\n")
+    OUT.emit(path, dumps(doc, __file__))
 
 
 def main():

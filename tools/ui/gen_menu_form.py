@@ -11,9 +11,11 @@ Every object carries the tag "MenuForm" (text keys are "MenuForm.<object name>")
 form is made; texts the code fills are authored empty.
 """
 import argparse
-import json
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+from generated import dumps  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME_MAIN = os.path.normpath(os.path.join(HERE, "..", "..", "content", "Assets", "GameMain"))
@@ -463,7 +465,7 @@ def clips():
 # --------------------------------------------------------------------------------------------- main
 
 def dump(doc):
-    return json.dumps(doc, indent=1, separators=(",", ": "), ensure_ascii=False) + "\n"
+    return dumps(doc, __file__)
 
 
 def files():
@@ -491,6 +493,7 @@ def main():
             f.write(data)
     if stale:
         print("out of date: " + ", ".join(stale))
+        print("edited by hand or stale: change tools/ui/gen_menu_form.py (not the files) and run: python3 tools/ui/gen_menu_form.py")
         sys.exit(1)
 
 

@@ -295,6 +295,7 @@ def main():
                 f.write(data)
     if stale:
         print("out of date: " + ", ".join(stale))
+        print("edited by hand or stale: change tools/ui/make_sprites.py (not the files) and run: python3 tools/ui/make_sprites.py")
         sys.exit(1)
 
 
