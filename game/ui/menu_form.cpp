@@ -175,7 +175,11 @@ void MenuForm::PressUpgrade(int index, bool isOn) {
   if (GetObj(u.ads)->ActiveSelf()) {
     if (OnReadyScreen())
       GameEntry::SDK()->ShowAD(ADType::RewardVideo, u.placeId, engine::Weak(this), [this, index] {
-        (this->*kUpgrades[index].videoReward)();
+        // Through a local copy: g++ 12 at -O0 miscompiles a call through a virtual member-function
+        // pointer of this polymorphic class read straight from the table (UBSan reports a bad vptr);
+        // clang and -O1 are fine.
+        const auto reward = kUpgrades[index].videoReward;
+        (this->*reward)();
       });
     return;
   }

@@ -3,7 +3,8 @@
 // at a different save each time (launch, ready screen, coins in a run, rewards, upgrades). After every
 // kill the save must parse as it is (never torn, no backup needed), nothing that a completed save held
 // may be gone, and the next launch must start from it without finding anything damaged.
-//   QUELLAR_GAME_KILLS=200 build/tests/framework/setting/setting_game_kill_tests
+// 8 kills in ./test, 300 in CI (CI=true, about 1 s of one core each); the long run:
+//   QUELLAR_GAME_KILLS=1000 build/tests/framework/setting/setting_game_kill_tests
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "framework/setting/setting_file.h"
 #include "temp_dir.h"
@@ -66,7 +68,8 @@ bool ReadProgress(const std::string& path, Progress& out) {
 int KillCount() {
   if (const char* env = std::getenv("QUELLAR_GAME_KILLS"))
     if (int n = std::atoi(env); n > 0) return n;
-  return 8;
+  const char* ci = std::getenv("CI");
+  return ci && std::string_view(ci) == "true" ? 300 : 8;
 }
 
 pid_t StartGame(const std::string& saveDir, int seed, const std::string& logFile) {
