@@ -7,6 +7,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/world.h"
+#include "engine/engine_kinds.h"
 #include "engine/physics/physics_system.h"
 #include "engine/scene/json_content.h"
 #include "engine/scene/object_loader.h"
@@ -14,6 +15,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::Quiet();
+  engine::RegisterEngineKinds();  // the components a scene names are made, as in the game
   // Templates named by the input resolve in the shipped content; an empty folder would do as well.
   engine::ObjectLoader::SetContentRoot(QUELLAR_FUZZ_CONTENT_DIR);
   return 0;

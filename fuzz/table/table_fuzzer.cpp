@@ -8,6 +8,7 @@
 #include "framework/datatable/data_row_base.h"
 #include "framework/datatable/data_table.h"
 #include "fuzz/fuzz_support.h"
+#include "game/game_kinds.h"
 
 namespace {
 const std::vector<std::string> kRowTypes = {"Quellar.DREntity", "Quellar.DRMusic",     "Quellar.DRScene",
@@ -17,6 +18,7 @@ const std::vector<std::string> kRowTypes = {"Quellar.DREntity", "Quellar.DRMusic
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::Quiet();
+  Quellar::RegisterGameDataKinds();
   return 0;
 }
 
