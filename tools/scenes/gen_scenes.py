@@ -52,7 +52,7 @@ def shared_materials():
     folder = os.path.join(ROOT, "..", "Materials", "World")
     os.makedirs(folder, exist_ok=True)
     for name, desc in files.items():
-        # Materials keep their own layout: the material reader takes every key as a property.
+        # Materials keep the layout they had; checked with --check like the scenes.
         OUT.emit(os.path.join(folder, name + ".mat"), json.dumps(desc, indent=1) + "\n")
 
 
