@@ -17,8 +17,6 @@
 
 namespace Quellar {
 
-QUELLAR_REGISTER_COMPONENT(LevelLook, "Quellar.LevelLook");
-
 using S = Constant::Setting;
 
 int LevelLook::LookIndexFor(int level) const {

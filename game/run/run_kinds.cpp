@@ -8,6 +8,7 @@
 #include "game/run/car.h"
 #include "game/run/ground.h"
 #include "game/run/hide_by_boundary.h"
+#include "game/run/level_look.h"
 #include "game/run/prop.h"
 
 namespace Quellar {
@@ -21,6 +22,7 @@ void RegisterGameRunKinds() {
     entityLogics.Register<Car>("Quellar.Car");
     entityLogics.Register<Ground>("Quellar.Ground");
     components.Register<HideByBoundary>("HideByBoundary");
+    components.Register<LevelLook>("Quellar.LevelLook");
     components.Register<Prop>("Prop");
     entityLogics.Register<Prop>("Quellar.Prop");
     return true;
