@@ -1,6 +1,7 @@
 // Quellar: command line, back-end choice, the loop.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/device.h"
@@ -8,6 +9,7 @@
 #include "engine/debug/debug_console.h"
 #include "framework/base/service_registry.h"
 #include "framework/setting/setting_component.h"
+#include "game/replay/replay_player.h"
 #include "game/run/autoplay_bot.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_app.h"
@@ -32,6 +34,8 @@ void PrintHelp() {
       "  --quality N         set and keep the quality level, 0 (Fastest) to 5 (Fantastic)\n"
       "  --profile NAME      with --autoplay: how the bot plays (%s; default perfect)\n"
       "  --run-log FILE      with --autoplay: append one JSON line per finished run to FILE\n"
+      "  --replay FILE       play a recorded run again (the save folder's replays/last.qreplay or\n"
+      "                      best.qreplay) and check it ends as recorded; exit code 1 when not\n"
       "  --help              this text\n",
       Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str(),
       Quellar::AutoplayBot::ProfileNames().c_str());
@@ -43,6 +47,33 @@ bool ParseInt(const char* text, long long& out) {
   return end && *end == '\0' && end != text;
 }
 
+// Plays a recorded run on a save folder of its own and says whether it ended as recorded.
+int PlayReplay(const std::string& path, Quellar::GameOptions options) {
+  Quellar::ReplayFile replay;
+  std::string error;
+  if (!Quellar::ReplayPlayer::Prepare(path, options, replay, error)) {
+    engine::Log::Error("The replay '{0}' can not be played: {1}.", path, error);
+    return 1;
+  }
+  std::string saveDir = options.saveDir;
+  int rc = 1;
+  {
+    Quellar::GameApp app(std::move(options));
+    if (app.Boot()) {
+      auto player = Quellar::ReplayPlayer::Install(app, std::move(replay));
+      while (!player->Finished() && app.Frame()) {
+      }
+      std::printf("%s\n", player->Report().c_str());
+      rc = player->GetResult() == Quellar::ReplayPlayer::Result::Match ? 0 : 1;
+    } else {
+      engine::Log::Error("The game could not start.");
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(saveDir, ec);
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +83,7 @@ int main(int argc, char** argv) {
   bool console = false;
   std::string profile = "perfect";
   std::string runLog;
+  std::string replayPath;
   options.headless = false;
   options.saveDir = Quellar::GameApp::DefaultSaveDir();
   options.contentDir = Quellar::GameApp::DefaultContentDir();
@@ -91,6 +123,8 @@ int main(int argc, char** argv) {
                      Quellar::AutoplayBot::ProfileNames().c_str());
         return 2;
       }
+    } else if (a == "--replay") {
+      replayPath = value("--replay");
     } else if (a == "--run-log") {
       runLog = value("--run-log");
     } else if (a == "--frames") {
@@ -128,6 +162,8 @@ int main(int argc, char** argv) {
     options.headless = false;
     if (options.frames < 0) options.frames = 120;
   }
+
+  if (!replayPath.empty()) return PlayReplay(replayPath, std::move(options));
 
   Quellar::GameApp app(std::move(options));
   if (!app.Boot()) {

@@ -30,6 +30,12 @@ InputState& S() {
   return s;
 }
 
+// Outside InputState: Reset() between test cases leaves an installed recorder in place.
+Input::FrameHook& Hook() {
+  static Input::FrameHook hook;
+  return hook;
+}
+
 void Queue(InputEvent::Type type, int id, Vector2 p, KeyCode key = KeyCode::None) {
   S().queued.push_back({type, id, p, key});
 }
@@ -228,6 +234,7 @@ std::vector<InputEvent> Input::BeginFrame() {
     for (auto& e : s.script.front()) events.push_back(e);
     s.script.pop_front();
   }
+  if (Hook()) Hook()(events);
   for (const auto& e : events) Apply(e);
   for (auto& [id, p] : s.pointers)
     if (p.phase == TouchPhase::Stationary && p.position != p.frameStart) p.phase = TouchPhase::Moved;
@@ -235,5 +242,7 @@ std::vector<InputEvent> Input::BeginFrame() {
 }
 
 void Input::Reset() { S() = InputState{}; }
+
+void Input::SetFrameHook(FrameHook hook) { Hook() = std::move(hook); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 //
 // Pointer ids: 0 is the mouse's primary button or the first finger; further fingers use 1, 2, ...
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -73,6 +74,12 @@ class Input {
   static void InjectKeyPress(KeyCode key);
   /// Frames of scripted input still to come.
   static int PendingScriptFrames();
+
+  // ---- replays ----
+  /// Called at the start of every frame with the events about to be applied (queued, then scripted);
+  /// it may replace them (a replay plays its recorded ones) and reads them (a recorder). Null: none.
+  using FrameHook = std::function<void(std::vector<InputEvent>& events)>;
+  static void SetFrameHook(FrameHook hook);
 
   // ---- used by the InputSystem ----
   /// Applies this frame's events (queued raw ones, then the next scripted frame) and returns them in order.

@@ -66,6 +66,8 @@ class SettingComponent : public ServiceComponent {
   void RemoveAllSettings();
   int Count() const { return static_cast<int>(m_Values.size()); }
   std::vector<std::string> GetAllSettingNames() const;
+  /// Every value as it stands (a replay records the save a run starts from).
+  const std::map<std::string, Value>& AllValues() const { return m_Values; }
 
   bool GetBool(const std::string& name, bool defaultValue = false) const;
   void SetBool(const std::string& name, bool value);

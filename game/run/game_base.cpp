@@ -293,6 +293,7 @@ void GameBase::ResetRunState() {
   nowXIndexSetting = false;
   m_EndShown = false;
   m_RewardOpened = false;
+  m_RunReward = 0;
   m_EndWait = 0.0f;
   m_LandingHeard = false;
   m_FlewAfterKick = false;

@@ -137,6 +137,9 @@ class GameBase {
   int GuideDialogId() const { return guideDialogId; }
   bool NowXIndexSetting() const { return nowXIndexSetting; }
   const std::vector<engine::GameObject*>& PropList() const { return propList; }
+  /// The run's reward has been worked out (the car at rest, the reward dialog asked for); its money.
+  bool RewardOpened() const { return m_RewardOpened; }
+  int RunReward() const { return m_RunReward; }
   /// Whether the run's handlers are subscribed (between Initialize and Shutdown).
   bool Running() const { return m_Subscribed; }
 
@@ -253,6 +256,7 @@ class GameBase {
   /// The road sign of the finished run is up; the reward has been asked for.
   bool m_EndShown = false;
   bool m_RewardOpened = false;
+  int m_RunReward = 0;
   bool m_LandingHeard = false;  // the landing sound of this run has played
   bool m_FlewAfterKick = false;  // the car has been in the air since the kick
   float m_EndWait = 0.0f;

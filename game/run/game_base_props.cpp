@@ -187,6 +187,7 @@ void GameBase::OpenRunReward() {
   int money = TruncToInt(CalculatorUtility::CalculatorOr(
       "runGetMoneyCalculator", GameEntry::Config()->RunGetMoneyCalculator(), args, 0.0f));
   money = ApplyMoneySkill(money, CarSkillValue());
+  m_RunReward = money;
   if (auto* ui = GameEntry::UI()) {
     GetMoneyDialogParams params;
     params.Mode = 1;

@@ -24,6 +24,7 @@
 #endif
 #include "game/game_kinds.h"
 #include "game/native/sdk_component.h"
+#include "game/replay/run_recorder.h"
 #include "game/shell/game_entry.h"
 
 namespace Quellar {
@@ -33,6 +34,7 @@ using engine::Log;
 GameApp::GameApp(GameOptions options) : m_Options(std::move(options)) {}
 
 GameApp::~GameApp() {
+  m_Recorder.reset();
   m_World.reset();
   GameEntry::ResetForNewWorld();
   framework::ServiceRegistry::Instance().Clear();
@@ -105,9 +107,17 @@ bool GameApp::Boot() {
   if (FixedFrames()) clock = std::make_unique<engine::TestClock>();
   else clock = std::make_unique<engine::SteadyClock>();
 
+  m_Recorder.reset();
   GameEntry::ResetForNewWorld();
   framework::ServiceRegistry::Instance().Clear();
   m_World = std::make_unique<engine::World>(std::move(clock), seed);
+  if (m_Options.recordRuns) {
+    RunRecorder::Options ro;
+    ro.saveDir = m_Options.saveDir;
+    ro.contentDir = m_Options.contentDir;
+    ro.seed = seed;
+    m_Recorder = std::make_unique<RunRecorder>(*m_World, ro);
+  }
 
   // Engine systems; the world runs them in their phases' order (docs/frame.md), whatever the order here.
   engine::InstallUIModule(*m_World);

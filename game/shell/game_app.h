@@ -15,6 +15,7 @@ class WindowBackend;
 namespace Quellar {
 
 class NativeBridge;
+class RunRecorder;
 
 struct GameOptions {
   bool headless = true;
@@ -28,8 +29,11 @@ struct GameOptions {
   int windowHeight = 1280;
   uint64_t seed = 0;  ///< 0: seed from the clock
   double frameSeconds = 1.0 / 60.0;  ///< frame length headless and for screenshots
-  /// A window stepped in frames of frameSeconds like a screenshot (tools that take many pictures).
+  /// A window stepped in frames of frameSeconds like a screenshot (tools that take many pictures,
+  /// a replay, which gives each frame its recorded length).
   bool fixedFrames = false;
+  /// Record every run as a replay in the save folder (and show the best run's ghost).
+  bool recordRuns = true;
   std::string startScene = "Assets/GameMain/Scenes/Launcher.scene";
   /// The native service; null picks the desktop service.
   std::shared_ptr<NativeBridge> native;
@@ -51,6 +55,10 @@ class GameApp {
   const GameOptions& Options() const { return m_Options; }
   /// Frames of frameSeconds on the test clock instead of the wall clock (headless, or a screenshot).
   bool FixedFrames() const { return m_Options.headless || !m_Options.screenshot.empty() || m_Options.fixedFrames; }
+  /// Length of the next frames on the stepped clock.
+  void SetFrameSeconds(double seconds) { m_Options.frameSeconds = seconds; }
+  /// The recorder of runs (null when recordRuns is off or before Boot).
+  RunRecorder* Recorder() const { return m_Recorder.get(); }
   /// The default save folder of the user: $XDG_DATA_HOME/quellar or ~/.local/share/quellar.
   static std::string DefaultSaveDir();
   static std::string DefaultContentDir();
@@ -63,6 +71,7 @@ class GameApp {
  private:
   GameOptions m_Options;
   std::unique_ptr<engine::World> m_World;
+  std::unique_ptr<RunRecorder> m_Recorder;  // before the world goes
   engine::WindowBackend* m_Window = nullptr;  // owned by the world
   std::function<void(GameApp&)> m_BeforeFrame;
   int64_t m_FramesRun = 0;

@@ -5,6 +5,7 @@
 #include "framework/entity/entity_component.h"
 #include "framework/scene/scene_component.h"
 #include "game/data/config_component.h"
+#include "game/replay/run_recorder.h"
 #include "game/run/entity.h"
 #include "game/run/entity_extension.h"
 #include "game/shell/constant.h"
@@ -28,8 +29,13 @@ void ProcedureMain::OnEnter(ProcedureOwner& procedureOwner) {
   auto mode = static_cast<GameMode>(procedureOwner.GetData<int>(Constant::ProcedureData::GameMode));
   auto it = m_Games.find(mode);
   m_CurrentGame = it == m_Games.end() ? nullptr : it->second.get();
-  if (m_CurrentGame)
-    m_CurrentGame->Initialize(procedureOwner.GetData<float>(Constant::ProcedureData::ChooseZXAngle), myCar);
+  if (m_CurrentGame) {
+    float angle = procedureOwner.GetData<float>(Constant::ProcedureData::ChooseZXAngle);
+    RunRecorder* recorder = RunRecorder::Current();
+    if (recorder) recorder->OnRunStart(*m_CurrentGame, angle);
+    m_CurrentGame->Initialize(angle, myCar);
+    if (recorder) recorder->OnRunInitialized(*m_CurrentGame);
+  }
 }
 
 void ProcedureMain::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
@@ -44,6 +50,7 @@ void ProcedureMain::OnUpdate(ProcedureOwner& procedureOwner, float elapseSeconds
 
 void ProcedureMain::OnLeave(ProcedureOwner& procedureOwner, bool isShutdown) {
   if (m_CurrentGame) {
+    if (RunRecorder* recorder = RunRecorder::Current()) recorder->OnRunLeave();
     m_CurrentGame->Shutdown();
     m_CurrentGame = nullptr;
   }
