@@ -48,8 +48,23 @@ const std::string& ContentHashOf(const std::string& dir) {
 
 }  // namespace
 
+// The save the game is about to start from, as the settings store will read it: the file, or its
+// backup copy when the file is damaged, or nothing.
+static std::string SaveAtStart(const std::string& saveDir) {
+  std::string path = saveDir + "/" + framework::SettingComponent::kDefaultFileName;
+  for (const std::string& p : {path, path + ".bak"}) {
+    std::string text, error;
+    framework::setting_file::Values values;
+    if (framework::setting_file::ReadFile(p, text, error) == framework::setting_file::ReadStatus::Ok &&
+        framework::setting_file::Decode(text, values, error))
+      return framework::setting_file::Encode(values);
+  }
+  return framework::setting_file::Encode({});
+}
+
 RunRecorder::RunRecorder(engine::World& world, Options options) : m_World(world), m_Options(std::move(options)) {
   g_Current = this;
+  m_Header.settings = SaveAtStart(m_Options.saveDir);
   engine::Input::SetFrameHook([this](std::vector<engine::InputEvent>& events) { OnFrameInput(events); });
 }
 
@@ -97,8 +112,6 @@ void RunRecorder::OnFrameInput(std::vector<engine::InputEvent>& events) {
     m_Header.localTime = engine::DateClock::Current().LocalNow().ToString();
     m_Header.screenWidth = engine::Screen::Width();
     m_Header.screenHeight = engine::Screen::Height();
-    auto* s = GameEntry::Setting();
-    m_Header.settings = framework::setting_file::Encode(s ? s->AllValues() : framework::setting_file::Values{});
   }
   if (m_Recording && m_Game && m_Frames.size() > m_RunStart + 1 + m_Poses.size()) {
     // The frame before this one is over: its pose is the car's now.

@@ -34,6 +34,7 @@
 #include "game/shell/date_time.h"
 #include "game/shell/offline_earnings.h"
 #include "game/shell/quality_debugger_window.h"
+#include "game/replay/replay_debugger_window.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/dialogs/get_money_dialog_from.h"
 #include "game/data/sound_extension.h"
@@ -112,6 +113,7 @@ void GameEntry::InitBuiltinComponents() {
   if (s_Debugger) {
     s_Debugger->RegisterDebuggerWindow("GameDebug", std::make_unique<ChangeLanguageDebuggerWindow>());
     s_Debugger->RegisterDebuggerWindow("Quality", std::make_unique<QualityDebuggerWindow>());
+    s_Debugger->RegisterDebuggerWindow("Replay", std::make_unique<ReplayDebuggerWindow>());
   }
   // The dictionary parser the localization service is given.
   if (s_Localization) s_Localization->SetLocalizationHelper(std::make_unique<XmlLocalizationHelper>());

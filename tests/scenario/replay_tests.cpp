@@ -1,0 +1,297 @@
+// Replays through the real game, headless: recorded runs of every kind play again to the same
+// frame-by-frame path, distance, money and prop contacts; a changed configuration is reported; a
+// replay left in tests/replays is a regression test of its own; the best run's ghost follows it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
+#include "framework/setting/setting_component.h"
+#include "game/replay/ghost_car.h"
+#include "game/replay/replay_debugger_window.h"
+#include "game/replay/replay_player.h"
+#include "game/replay/run_recorder.h"
+#include "game/run/autoplay_bot.h"
+#include "game/run/car.h"
+#include "game/run/game_base.h"
+#include "game/shell/constant.h"
+#include "game/shell/procedures/procedure_main.h"
+#include "tests/scenario/harness.h"
+
+using namespace Quellar;
+using Quellar::testing::ContentCopy;
+using Quellar::testing::Scenario;
+using Quellar::testing::ScenarioOptions;
+using Keys = Quellar::Constant::Setting;
+
+namespace {
+
+GameBase* Running() {
+  auto* p = GameEntry::Procedure();
+  auto* main = p ? dynamic_cast<ProcedureMain*>(p->CurrentProcedure()) : nullptr;
+  return main ? main->CurrentGame() : nullptr;
+}
+
+/// What a run did that makes it the kind of run a case asks for.
+struct Seen {
+  bool perfect = false;
+  int boosts = 0;      // speed pads driven over
+  int smashed = 0;     // obstacle cars broken
+  int airFrames = 0;   // frames in the air after the kick
+  int skill = 0;
+};
+
+struct RunCase {
+  const char* name;
+  const char* profile;
+  uint64_t seed;
+  std::map<std::string, int> save;  // saved settings the run starts from
+  std::function<bool(const Seen&)> isKind;
+};
+
+ScenarioOptions WithSave(const std::map<std::string, int>& values, uint64_t seed) {
+  ScenarioOptions options;
+  options.seed = seed;
+  options.prepareSaveDir = [values](const std::string& dir) {
+    framework::SettingComponent saved;
+    saved.SetFilePath(dir + "/settings.json");
+    for (const auto& [k, v] : values) saved.SetInt(k, v);
+    saved.Save();
+  };
+  return options;
+}
+
+/// Plays one run with the bot and returns its replay.
+ReplayFile Record(const RunCase& c, Seen& seen) {
+  Scenario s(WithSave(c.save, c.seed));
+  EXPECT_TRUE(s.Boot());
+  AutoplayBot::Options options;
+  options.maxRuns = 1;
+  options.report = false;
+  options.profile = *AutoplayBot::FindProfile(c.profile);
+  options.seed = c.seed;
+  auto bot = AutoplayBot::Install(s.App(), options);
+  bool done = s.RunUntil([&] {
+    if (GameBase* g = Running(); g && g->MyCar()) {
+      seen.perfect = seen.perfect || g->IsPerfect();
+      seen.boosts = std::max(seen.boosts, g->SpeedUpCount());
+      seen.smashed = std::max(seen.smashed, g->HitCarCount());
+      if (g->AddedForce() && g->MyCar()->IsAir() && !g->RewardOpened()) ++seen.airFrames;
+      if (g->MyCar()->CarData() && g->MyCar()->CarData()->DRCar()) seen.skill = g->MyCar()->CarData()->DRCar()->Skill();
+    }
+    return bot->Finished() && s.App().Recorder()->LastRun();
+  }, 300.0);
+  EXPECT_TRUE(done) << c.name << ": the run did not finish";
+  const ReplayFile* last = s.App().Recorder()->LastRun();
+  return last ? *last : ReplayFile{};
+}
+
+/// Plays `replay` in a fresh game (on `contentDir`, the shipped content when empty).
+std::shared_ptr<ReplayPlayer> Play(const ReplayFile& replay, const std::string& contentDir = {},
+                                   bool desktopNative = false) {
+  ScenarioOptions options;
+  options.desktopNative = desktopNative;
+  options.seed = replay.seed;
+  options.contentDir = contentDir;
+  if (auto local = engine::LocalDateTime::Parse(replay.localTime)) options.localTime = *local;
+  options.prepareSaveDir = [&replay](const std::string& dir) {
+    std::string error;
+    EXPECT_TRUE(ReplayPlayer::WriteSave(replay, dir, error)) << error;
+  };
+  Scenario s(options);
+  EXPECT_TRUE(s.Boot());
+  auto player = ReplayPlayer::Install(s.App(), replay);
+  s.RunUntil([&] { return player->Finished(); }, 600.0);
+  return player;
+}
+
+const std::vector<RunCase>& Cases() {
+  static const std::vector<RunCase> cases = {
+      {"PerfectStart", "perfect", 11, {}, [](const Seen& s) { return s.perfect; }},
+      {"Boost", "perfect", 17, {{Keys::Guide1, 1}, {Keys::ForceLevel, 10}, {Keys::OilLevel, 10}},
+       [](const Seen& s) { return s.boosts > 0; }},
+      {"Wreck", "new", 7, {{Keys::Guide1, 1}, {Keys::ForceLevel, 12}, {Keys::OilLevel, 12}},
+       [](const Seen& s) { return s.smashed > 0; }},
+      {"Sand", "practised", 5, {{Keys::Guide1, 1}, {Keys::UserCarId, 10002}, {"CarId_10002", 1}},
+       [](const Seen& s) { return s.skill == static_cast<int>(CarSkill::NoDecelerationOnSand); }},
+      {"LongFlight", "perfect", 13, {{Keys::Guide1, 1}, {Keys::ForceLevel, 60}, {Keys::DragLevel, 30}},
+       [](const Seen& s) { return s.airFrames > 240; }},
+  };
+  return cases;
+}
+
+}  // namespace
+
+class RecordedRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RecordedRun, PlaysAgainFrameForFrameToTheSameOutcome) {
+  const RunCase& c = GetParam();
+  Seen seen;
+  ReplayFile replay = Record(c, seen);
+  ASSERT_FALSE(replay.poses.empty());
+  EXPECT_TRUE(c.isKind(seen)) << c.name << " is not the run it should be: perfect " << seen.perfect << ", boosts "
+                              << seen.boosts << ", smashed " << seen.smashed << ", air frames " << seen.airFrames
+                              << ", skill " << seen.skill;
+  EXPECT_GT(replay.outcome.distance, 100);
+  EXPECT_GT(replay.outcome.contacts, 0);
+
+  // Through the file, as a player's or a bug report's replay would come.
+  std::string error;
+  ReplayFile read;
+  ASSERT_TRUE(ReplayFile::Decode(replay.Encode(), read, error)) << error;
+  auto player = Play(read);
+  ASSERT_EQ(player->GetResult(), ReplayPlayer::Result::Match) << player->Report();
+  EXPECT_EQ(player->Outcome(), replay.outcome);
+  EXPECT_EQ(player->FirstDriftFrame(), -1);
+  std::printf("  %s: %s\n", c.name, player->Report().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RecordedRun, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
+
+TEST(Replay, AChangedConfigurationIsReportedAndItsDriftFound) {
+  Seen seen;
+  ReplayFile replay = Record(Cases().front(), seen);
+  ASSERT_FALSE(replay.poses.empty());
+
+  ContentCopy changed;
+  std::string config = changed.Dir() + "/Assets/GameMain/Configs/Config.json";
+  std::ifstream in(config);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  size_t at = s.find("45+4.5*[ForceLevel]");
+  ASSERT_NE(at, std::string::npos);
+  s.replace(at, 2, "47");  // a stronger launch
+  std::ofstream(config) << s;
+
+  std::string error;
+  EXPECT_TRUE(ReplayPlayer::SameBuild(replay, GameApp::DefaultContentDir(), error)) << error;
+  EXPECT_FALSE(ReplayPlayer::SameBuild(replay, changed.Dir(), error));
+  EXPECT_NE(error.find("other content or configuration"), std::string::npos) << error;
+
+  // Played anyway, the run goes elsewhere: the player says where instead of ending quietly.
+  auto player = Play(replay, changed.Dir());
+  EXPECT_EQ(player->GetResult(), ReplayPlayer::Result::Drift) << player->Report();
+  EXPECT_GT(player->FirstDriftFrame(), 0);
+  EXPECT_NE(player->Report().find("does NOT match"), std::string::npos);
+}
+
+// A replay that shows a fault, saved from the debug console into tests/replays, fails here until
+// the fault is mended. One made by another build or with other content can not play the same: it
+// is skipped with a note (record it again).
+TEST(Replay, EveryReplayInTheTestsFolderEndsAsRecorded) {
+  std::filesystem::path dir = std::filesystem::path(QUELLAR_TEST_DATA_DIR) / ".." / "replays";
+  int played = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".qreplay") continue;
+    ReplayFile replay;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Read(entry.path().string(), replay, error)) << entry.path() << ": " << error;
+    if (!ReplayPlayer::SameBuild(replay, GameApp::DefaultContentDir(), error)) {
+      std::printf("  skipped %s: %s\n", entry.path().filename().c_str(), error.c_str());
+      continue;
+    }
+    // As the game played it: with the desktop stand-in of the phone's services.
+    auto player = Play(replay, {}, true);
+    EXPECT_EQ(player->GetResult(), ReplayPlayer::Result::Match) << entry.path().filename() << ": " << player->Report();
+    ++played;
+  }
+  std::printf("  %d replay(s) played\n", played);
+}
+
+TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  AutoplayBot::Options options;
+  options.maxRuns = 2;
+  options.report = false;
+  options.buyUpgrades = false;
+  auto bot = AutoplayBot::Install(s.App(), options);
+  ASSERT_TRUE(s.RunUntil([&] { return s.App().Recorder()->LastRun() != nullptr; }, 300.0));
+  const ReplayFile best = *s.App().Recorder()->Best();
+  EXPECT_TRUE(std::filesystem::exists(s.SaveDir() + "/replays/best.qreplay"));
+
+  // The second run: the ghost drives the first one's path, pose for pose.
+  ASSERT_TRUE(s.RunUntil([&] { return Running() && s.App().Recorder()->Ghost(); }, 120.0));
+  GhostCar* ghost = s.App().Recorder()->Ghost();
+  engine::GameObject* g = ghost->GetGameObject();
+  EXPECT_TRUE(g->GetComponentsInChildren<engine::Collider>(true).empty());
+  EXPECT_TRUE(g->GetComponentsInChildren<engine::Rigidbody>(true).empty());
+  auto renderers = g->GetComponentsInChildren<engine::MeshRenderer>(true);
+  ASSERT_FALSE(renderers.empty());
+  for (auto* r : renderers) EXPECT_TRUE(r->SharedMaterial()->IsTransparent());
+  ASSERT_NE(ghost->Marker(), nullptr);
+  EXPECT_EQ(ghost->Marker()->Parent()->Name(), "Progress2");
+  s.Frames(200);
+  ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
+  size_t frame = s.App().Recorder()->RunPoses().size();
+  ASSERT_GT(frame, 100u);
+  ASSERT_LT(frame, best.poses.size());
+  // The ghost shows the pose the best run had after the frame now being run.
+  EXPECT_EQ(ghost->Pose(), best.poses[frame]);
+  EXPECT_EQ(g->GetTransform().Position(), best.poses[frame].position);
+  EXPECT_TRUE(ghost->Marker()->ActiveSelf());
+
+  ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
+  EXPECT_EQ(s.App().Recorder()->Ghost(), nullptr);
+  EXPECT_EQ(s.World().Find("GhostCar"), nullptr);
+}
+
+TEST(Ghost, TheSettingTurnsItOff) {
+  Seen seen;
+  ReplayFile best = Record(Cases().front(), seen);
+  ScenarioOptions options = WithSave({{RunRecorder::GhostSetting, 0}}, 5);
+  auto prepare = options.prepareSaveDir;
+  options.prepareSaveDir = [&](const std::string& dir) {
+    prepare(dir);
+    std::string error;
+    EXPECT_TRUE(best.Write(dir + "/replays/best.qreplay", error)) << error;
+  };
+  Scenario s(options);
+  ASSERT_TRUE(s.Boot());
+  AutoplayBot::Options bo;
+  bo.maxRuns = 1;
+  bo.report = false;
+  auto bot = AutoplayBot::Install(s.App(), bo);
+  bool ghostSeen = false;
+  ASSERT_TRUE(s.RunUntil([&] {
+    ghostSeen = ghostSeen || s.App().Recorder()->Ghost() || s.World().Find("GhostCar");
+    return bot->Finished();
+  }, 300.0));
+  EXPECT_FALSE(ghostSeen);
+  ASSERT_NE(s.App().Recorder()->Best(), nullptr) << "the best replay is there, only not shown";
+}
+
+TEST(Replay, TheConsoleSavesTheLastRunForABugReport) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  std::string path, error;
+  EXPECT_FALSE(ReplayDebuggerWindow::SaveLastRunForReport(path, error));
+  EXPECT_NE(error.find("no run has finished"), std::string::npos) << error;
+
+  AutoplayBot::Options options;
+  options.maxRuns = 1;
+  options.report = false;
+  auto bot = AutoplayBot::Install(s.App(), options);
+  ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
+  ASSERT_TRUE(ReplayDebuggerWindow::SaveLastRunForReport(path, error)) << error;
+  EXPECT_EQ(path.rfind(s.SaveDir() + "/replays/report-", 0), 0u) << path;
+  ReplayFile saved;
+  ASSERT_TRUE(ReplayFile::Read(path, saved, error)) << error;
+  EXPECT_EQ(saved.Encode(), s.App().Recorder()->LastRun()->Encode());
+  EXPECT_TRUE(s.LogContains("The last run's replay is saved as"));
+}
