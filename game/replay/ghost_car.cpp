@@ -150,8 +150,8 @@ void GhostCar::PlaceMarker() {
   float target = static_cast<float>(level->Exp());
   float d = std::clamp(m_Pose.position.z, 0.0f, target);
   float width = rect->Size().x;
-  engine::Vector3 p = m_Marker->GetTransform().LocalPosition();
-  m_Marker->GetTransform().SetLocalPosition({d / target * width - width / 2.0f, p.y, p.z});
+  if (auto* marker = m_Marker->GetComponent<engine::RectTransform>())
+    marker->SetAnchoredPosition({d / target * width - width / 2.0f, 0.0f});
 }
 
 }  // namespace Quellar
