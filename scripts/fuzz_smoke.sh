@@ -4,7 +4,7 @@
 # behaviour (the input is kept under build/fuzz/fuzz/<target>/run/artifacts).
 #   scripts/fuzz_smoke.sh [seconds per target] [target ...]     default 15, every target
 #   scripts/fuzz_smoke.sh 600                                    the long run: 10 minutes each
-# Targets: formula table scene dictionary settings config native (fuzz/<target>/).
+# Targets: formula table scene dictionary settings config native replay (fuzz/<target>/).
 # QUELLAR_FUZZ_BUILD_DIR=<dir> builds elsewhere with the same settings as the preset.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +12,7 @@ seconds=${1:-15}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(formula table scene dictionary settings config native)
+  targets=(formula table scene dictionary settings config native replay)
 fi
 build=${QUELLAR_FUZZ_BUILD_DIR:-$root/build/fuzz}
 cd "$root"
