@@ -367,7 +367,7 @@ TEST(StartupScenario, ConsoleOpensWithEveryWindowAndAQualityChosenThereIsKept) {
   EXPECT_EQ(std::count(titles.begin(), titles.end(), std::string("Debugger")), 1);
   std::vector<std::string> tabs;
   debugger->DrawAll([&](const std::string& path, const std::function<void()>&) { tabs.push_back(path); }, true);
-  EXPECT_EQ(tabs, (std::vector<std::string>{"GameDebug", "Quality"}));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"GameDebug", "Quality", "Replay"}));
   engine::DebugConsole::SetOpen(false);
   s.Frames(1);
   EXPECT_FALSE(debugger->ActiveWindow());
