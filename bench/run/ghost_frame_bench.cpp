@@ -54,7 +54,7 @@ void BM_GhostFrame(benchmark::State& state) {
   for (auto _ : state) {
     Quellar::GameOptions o;
     o.headless = !window;
-    o.stepClock = true;  // the same frames in both modes
+    o.fixedFrames = true;  // the same frames in both modes
     o.seed = 11;
     o.saveDir = (std::filesystem::temp_directory_path() / ("quellar-bench-ghost-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(o.saveDir);

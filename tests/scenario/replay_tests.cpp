@@ -173,9 +173,10 @@ TEST(Replay, AChangedConfigurationIsReportedAndItsDriftFound) {
   text << in.rdbuf();
   in.close();
   std::string s = text.str();
-  size_t at = s.find("45+4.5*[ForceLevel]");
+  const std::string key = "\"forceCalculator\": \"";
+  size_t at = s.find(key);
   ASSERT_NE(at, std::string::npos);
-  s.replace(at, 2, "47");  // a stronger launch
+  s.insert(at + key.size(), "2+");  // a stronger launch
   std::ofstream(config) << s;
 
   std::string error;
