@@ -173,10 +173,12 @@ TEST(Replay, AChangedConfigurationIsReportedAndItsDriftFound) {
   text << in.rdbuf();
   in.close();
   std::string s = text.str();
-  const std::string key = "\"forceCalculator\": \"";
-  size_t at = s.find(key);
+  // The launch formula's text, however the file is laid out.
+  size_t at = s.find("\"forceCalculator\"");
   ASSERT_NE(at, std::string::npos);
-  s.insert(at + key.size(), "2+");  // a stronger launch
+  at = s.find('"', s.find(':', at));
+  ASSERT_NE(at, std::string::npos);
+  s.insert(at + 1, "2+");  // a stronger launch
   std::ofstream(config) << s;
 
   std::string error;
