@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
+
 #include "engine/core/log.h"
 #include "engine/debug/debug_console.h"
 #include "engine/input/input.h"
@@ -68,6 +70,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   return true;
 }
 
+bool WindowBackend::WantsGles(const WindowOptions& options) {
+  if (options.gles) return true;
+  const char* env = std::getenv("QUELLAR_GLES");
+  return env && *env && std::string(env) != "0";
+}
+
 WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options) {
   std::unique_ptr<WindowBackend> w(new WindowBackend());
   if (!w->Open(world, options)) return nullptr;
@@ -78,13 +86,18 @@ WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options)
 }
 
 bool WindowBackend::Open(World& world, const WindowOptions& o) {
+  const bool gles = WantsGles(o);
+  // X11 gives ES contexts through EGL (Mesa's GLX may offer none); read when video starts. A
+  // SDL_VIDEO_X11_FORCE_EGL set in the environment still wins over this.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, gles ? "1" : "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error("No window: SDL video can not start ({0}).", SDL_GetError());
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -98,15 +111,21 @@ bool WindowBackend::Open(World& world, const WindowOptions& o) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  const char* wanted = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   m_Context = SDL_GL_CreateContext(m_Window);
   if (!m_Context) {
-    Log::Error("No OpenGL 3.3 core context: {0}", SDL_GetError());
+    Log::Error("No {0} context: {1}", wanted, SDL_GetError());
     return false;
   }
   SDL_GL_MakeCurrent(m_Window, m_Context);
   const char* missing = nullptr;
   if (!gl::Load(&SDL_GL_GetProcAddress, &missing)) {
     Log::Error("The OpenGL driver lacks {0}.", missing ? missing : "a function");
+    return false;
+  }
+  if (gl::IsEs() != gles) {
+    Log::Error("Asked for an {0} context, the driver gave '{1}'.", wanted,
+               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     return false;
   }
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
@@ -126,8 +145,9 @@ bool WindowBackend::Open(World& world, const WindowOptions& o) {
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
   GraphicsDevice::Set(false, true, renderer ? renderer : "OpenGL");
-  Log::Info("Window {0}x{1} (drawable {2}x{3}), OpenGL {4} on {5}.", m_WindowW, m_WindowH, m_DrawableW, m_DrawableH,
-            version ? version : "?", renderer ? renderer : "?");
+  // An ES driver's version reads "OpenGL ES 3.0 ..."; a desktop one's starts with the number.
+  Log::Info("Window {0}x{1} (drawable {2}x{3}), {4}{5} on {6}.", m_WindowW, m_WindowH, m_DrawableW, m_DrawableH,
+            gles ? "" : "OpenGL ", version ? version : "?", renderer ? renderer : "?");
   PumpEvents(world);
   return true;
 }

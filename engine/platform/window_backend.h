@@ -1,5 +1,6 @@
 #pragma once
-// The windowed back-end: an SDL2 window with an OpenGL 3.3 core context, the event pump (quit,
+// The windowed back-end: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0, as on a
+// phone: `WindowOptions::gles` or QUELLAR_GLES=1), the event pump (quit,
 // pause on minimise or focus loss, pointers and keys to the input API), the GL renderer, the debug
 // console (F1) and screenshots. Headless runs never create it: nothing here is touched without a window.
 //
@@ -26,6 +27,9 @@ struct WindowOptions {
   bool vsync = true;
   bool resizable = true;
   bool hidden = false;  ///< benchmarks and tests may draw without showing the window
+  /// An OpenGL ES 3.0 context through EGL instead of desktop OpenGL 3.3 core (QUELLAR_GLES=1 asks
+  /// for it too). The renderer is the same; only its shader header changes.
+  bool gles = false;
   /// Font of texts that name none.
   std::string defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
@@ -36,6 +40,8 @@ class WindowBackend final : public System {
   /// Opens the window and installs the culling pass and this back-end on `world` (the world owns
   /// them). Call while composing the world, not inside a frame. nullptr, logged, on failure.
   static WindowBackend* Create(World& world, const WindowOptions& options = {});
+  /// True when `options` or the environment (QUELLAR_GLES set to anything but "0") asks for GL ES.
+  static bool WantsGles(const WindowOptions& options);
   ~WindowBackend() override;
 
   /// Writes the picture of frame `frame` (World time frameCount; -1: the next drawn frame) as a PNG.
