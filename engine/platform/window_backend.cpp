@@ -148,11 +148,71 @@ bool WindowBackend::Open(World& world, const WindowOptions& o) {
   // An ES driver's version reads "OpenGL ES 3.0 ..."; a desktop one's starts with the number.
   Log::Info("Window {0}x{1} (drawable {2}x{3}), {4}{5} on {6}.", m_WindowW, m_WindowH, m_DrawableW, m_DrawableH,
             gles ? "" : "OpenGL ", version ? version : "?", renderer ? renderer : "?");
+  m_World = &world;
+  m_GameThread = SDL_ThreadID();
+  SDL_AddEventWatch(&WindowBackend::LifecycleWatch, this);
   PumpEvents(world);
   return true;
 }
 
+int WindowBackend::LifecycleWatch(void* self, SDL_Event* event) {
+  switch (event->type) {
+    case SDL_APP_TERMINATING:
+    case SDL_APP_LOWMEMORY:
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND: break;
+    default: return 0;
+  }
+  auto* w = static_cast<WindowBackend*>(self);
+  if (SDL_ThreadID() == w->m_GameThread) {
+    w->HandleLifecycle(*w->m_World, event->type);
+  } else {
+    // SDL raises terminate and low-memory from the system's own thread; the game's objects are
+    // touched only on the game's thread, at its next pump (within a frame).
+    std::lock_guard<std::mutex> lock(w->m_LifecycleMutex);
+    w->m_LifecyclePending.push_back(event->type);
+  }
+  return 0;
+}
+
+void WindowBackend::HandleLifecycle(World& world, uint32_t type) {
+  switch (type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      if (m_Background) break;
+      m_Background = true;
+      UpdatePaused(world);
+      world.SaveApplicationState();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      m_Background = false;
+      UpdatePaused(world);
+      break;
+    case SDL_APP_LOWMEMORY:
+      Log::Warning("The system is low on memory: the progress is saved now.");
+      world.SaveApplicationState();
+      break;
+    case SDL_APP_TERMINATING:
+      Log::Info("The system ends the game: the progress is saved now.");
+      world.ApplicationQuit();
+      break;
+    default:  // SDL_APP_WILLENTERFOREGROUND: nothing to do before the window is back
+      break;
+  }
+}
+
+void WindowBackend::UpdatePaused(World& world) {
+  const bool paused = m_Minimised || m_FocusLost || m_Background;
+  if (paused == m_Paused) return;
+  m_Paused = paused;
+  if (paused) Input::PointerCancel(0);
+  world.SetApplicationPaused(paused);
+}
+
 WindowBackend::~WindowBackend() {
+  if (m_World) SDL_DelEventWatch(&WindowBackend::LifecycleWatch, this);
   if (m_Console) m_Console->Shutdown();
   m_Console.reset();
   m_Renderer.reset();
@@ -200,13 +260,12 @@ void WindowBackend::PumpEvents(World& world) {
   // Window pixels may differ from drawable pixels on high-DPI displays; input wants drawable ones.
   float sx = m_WindowW > 0 ? static_cast<float>(m_DrawableW) / static_cast<float>(m_WindowW) : 1.0f;
   float sy = m_WindowH > 0 ? static_cast<float>(m_DrawableH) / static_cast<float>(m_WindowH) : 1.0f;
-  auto setPaused = [&] {
-    bool paused = m_Minimised || m_FocusLost;
-    if (paused == m_Paused) return;
-    m_Paused = paused;
-    if (paused) Input::PointerCancel(0);
-    world.SetApplicationPaused(paused);
-  };
+  std::vector<uint32_t> lifecycle;
+  {
+    std::lock_guard<std::mutex> lock(m_LifecycleMutex);
+    lifecycle.swap(m_LifecyclePending);
+  }
+  for (uint32_t type : lifecycle) HandleLifecycle(world, type);
   auto fingerSlot = [&](SDL_FingerID id, bool create) -> int {
     for (int i = 0; i < 8; ++i)
       if (m_FingerIds[i] == static_cast<int64_t>(id)) return i;
@@ -226,14 +285,7 @@ void WindowBackend::PumpEvents(World& world) {
       case SDL_QUIT:
         world.RequestQuit();
         break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        m_Minimised = true;
-        setPaused();
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        m_Minimised = false;
-        setPaused();
-        break;
+      // SDL_APP_* lifecycle events were handled by LifecycleWatch when SDL raised them.
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; break;
@@ -246,7 +298,7 @@ void WindowBackend::PumpEvents(World& world) {
           case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
           default: break;
         }
-        setPaused();
+        UpdatePaused(world);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

@@ -9,11 +9,14 @@
 //   window->RequestScreenshot("shot.png", 120);               // written when frame 120 is drawn
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 #include "engine/core/world.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -57,12 +60,20 @@ class WindowBackend final : public System {
 
   /// Handles pending window events (a companion system runs it at the start of every frame).
   void PumpEvents(World& world);
+  /// Whether the game is paused by the window or the system (minimised, unfocused, in the background).
+  bool Paused() const { return m_Paused; }
   void Render(World& world) override;
 
  private:
   WindowBackend() = default;
   bool Open(World& world, const WindowOptions& options);
   void UpdateSize();
+  void UpdatePaused(World& world);
+  /// The system's lifecycle events, seen as SDL raises them (an event watch, not the queue: the
+  /// phone may stop the process before the queue is read). Returns 0: the event still queues.
+  static int LifecycleWatch(void* self, ::SDL_Event* event);
+  /// Acts on one lifecycle event on the game's thread.
+  void HandleLifecycle(World& world, uint32_t type);
 
   SDL_Window* m_Window = nullptr;
   void* m_Context = nullptr;
@@ -72,6 +83,12 @@ class WindowBackend final : public System {
   bool m_Paused = false;
   bool m_Minimised = false;
   bool m_FocusLost = false;
+  bool m_Background = false;
+  World* m_World = nullptr;
+  unsigned long m_GameThread = 0;
+  /// Lifecycle events raised on another thread, for the game's thread to handle at its next pump.
+  std::mutex m_LifecycleMutex;
+  std::vector<uint32_t> m_LifecyclePending;
   std::string m_ScreenshotPath;
   int64_t m_ScreenshotFrame = -1;
   bool m_ScreenshotPending = false;
