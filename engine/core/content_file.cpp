@@ -114,6 +114,10 @@ bool ContentFile::Read(const std::string& path, std::string& bytes, std::string*
   return true;
 }
 
+std::string ContentFile::Join(const std::string& root, const std::string& relative) {
+  return root.empty() ? relative : root + "/" + relative;
+}
+
 uint64_t ContentFile::OpenCount() { return g_Opens.load(std::memory_order_relaxed); }
 
 void ContentFile::SetOpenObserver(std::function<void(const std::string& path)> observer) {

@@ -28,6 +28,8 @@ class ContentFile {
   /// A read stream on `path` for libraries that read on their own (fonts); the caller closes it.
   /// nullptr, with `error` as for Read, when it can not be opened.
   static SDL_RWops* Open(const std::string& path, std::string* error = nullptr);
+  /// `relative` under the content root `root`; an empty root leaves it relative (the APK's assets).
+  static std::string Join(const std::string& root, const std::string& relative);
   /// Files opened through this layer since the process started (for tests).
   static uint64_t OpenCount();
   /// Called with the path of every file opened from now on, on the opening thread (for tests that

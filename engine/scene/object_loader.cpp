@@ -82,7 +82,7 @@ const std::string& ObjectLoader::ContentRoot() { return RootRef(); }
 
 std::string ObjectLoader::ResolvePath(const std::string& relative) {
   if (!relative.empty() && relative.front() == '/') return relative;
-  return RootRef() + "/" + relative;
+  return ContentFile::Join(RootRef(), relative);
 }
 
 nlohmann::json ObjectLoader::ReadJsonFile(const std::string& fullPath) {

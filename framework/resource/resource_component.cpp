@@ -85,7 +85,7 @@ AssetType ResourceComponent::AssetTypeOf(const std::string& assetName) {
 }
 
 std::string ResourceComponent::AssetPath(const std::string& assetName) {
-  return engine::ObjectLoader::ContentRoot() + "/" + assetName;
+  return engine::ContentFile::Join(engine::ObjectLoader::ContentRoot(), assetName);
 }
 
 bool ResourceComponent::HasAsset(const std::string& assetName) const {

@@ -122,4 +122,15 @@ TEST(ContentFile, EveryEngineLoaderReadsThroughIt) {
   ContentFile::SetOpenObserver({});
 }
 
+// On the phone the content root is empty: paths must stay relative, which SDL reads from the APK's
+// assets (a leading '/' would send it to the file system instead).
+TEST(ContentFile, AnEmptyRootKeepsContentPathsRelative) {
+  const std::string saved = ObjectLoader::ContentRoot();
+  ObjectLoader::SetContentRoot("");
+  EXPECT_EQ(ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Main.scene"), "Assets/GameMain/Scenes/Main.scene");
+  ObjectLoader::SetContentRoot("/opt/game");
+  EXPECT_EQ(ObjectLoader::ResolvePath("Assets/GameMain/Scenes/Main.scene"), "/opt/game/Assets/GameMain/Scenes/Main.scene");
+  ObjectLoader::SetContentRoot(saved);
+}
+
 }  // namespace
