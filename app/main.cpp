@@ -27,6 +27,7 @@ void PrintHelp() {
       "  --log-file FILE     also write the log to FILE\n"
       "  --screenshot FILE   write the last frame as a PNG (needs a display or xvfb-run)\n"
       "  --window WxH        window size (default 720x1280)\n"
+      "  --gles              draw through an OpenGL ES 3.0 context, as on a phone (also QUELLAR_GLES=1)\n"
       "  --autoplay          let the bot play (headless default of ./play)\n"
       "  --runs N            with --autoplay: stop after N runs, however many frames they take\n"
       "                      (headless default 3)\n"
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
       options.logFile = value("--log-file");
     } else if (a == "--screenshot") {
       options.screenshot = value("--screenshot");
+    } else if (a == "--gles") {
+      options.gles = true;
     } else if (a == "--window") {
       int w = 0, h = 0;
       if (std::sscanf(value("--window"), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {

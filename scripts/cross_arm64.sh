@@ -59,5 +59,15 @@ if diff -u "$tmp/native.txt" "$tmp/arm64.txt"; then
   echo "The bot session prints the same $(wc -l <"$tmp/native.txt") lines on x86_64 and arm64."
 else
   echo "The bot session differs between x86_64 and arm64 (diff above)." >&2
+  # Where the runs part: the first physics step whose bodies differ (positions and velocities, hex).
+  QUELLAR_PHYSICS_TRACE="$tmp/native.trace" build/quellar "${session[@]}" --save-dir "$tmp/native2" >/dev/null 2>&1 || true
+  QUELLAR_PHYSICS_TRACE="$tmp/arm64.trace" qemu-aarch64 build-arm64/quellar "${session[@]}" --save-dir "$tmp/arm642" \
+    >/dev/null 2>&1 || true
+  first=$(cmp "$tmp/native.trace" "$tmp/arm64.trace" 2>/dev/null | sed -n 's/.* line \([0-9]*\).*/\1/p')
+  if [ -n "$first" ]; then
+    echo "First physics step that differs (step, body, position, velocity, angular velocity):" >&2
+    echo "  x86_64: $(sed -n "${first}p" "$tmp/native.trace")" >&2
+    echo "  arm64:  $(sed -n "${first}p" "$tmp/arm64.trace")" >&2
+  fi
   exit 1
 fi

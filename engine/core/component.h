@@ -58,6 +58,9 @@ class Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*pauseStatus*/) {}
+  /// The system may stop the process soon (sent to the background, low on memory): write now what
+  /// must survive. Runs after the pause hook.
+  virtual void OnApplicationSave() {}
   virtual void OnApplicationQuit() {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
   virtual void OnCollisionExit(const Collision& /*collision*/) {}

@@ -460,6 +460,21 @@ void World::SetApplicationPaused(bool paused) {
   g_Current = previous ? previous : this;
 }
 
+void World::SaveApplicationState() {
+  World* previous = g_Current;
+  g_Current = this;
+  ForEachLive([&](Component* c) { Guard("OnApplicationSave", [&] { c->OnApplicationSave(); }); });
+  g_Current = previous ? previous : this;
+}
+
+void World::ApplicationQuit() {
+  World* previous = g_Current;
+  g_Current = this;
+  ForEachLive([&](Component* c) { Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+  g_Current = previous ? previous : this;
+  RequestQuit();
+}
+
 // ---------------------------------------------------------------- routines
 
 RoutineId World::StartRoutine(Component* host, Routine routine) {

@@ -106,6 +106,10 @@ class World {
   bool RunUntil(const std::function<bool()>& condition, double maxSeconds, double frameSeconds = 1.0 / 60.0);
   /// The application went to the background (true) or came back (false).
   void SetApplicationPaused(bool paused);
+  /// The system may stop the process soon: every component's OnApplicationSave.
+  void SaveApplicationState();
+  /// The system is ending the process: every component's OnApplicationQuit, then a quit request.
+  void ApplicationQuit();
   void RequestQuit() { m_QuitRequested = true; }
   bool QuitRequested() const { return m_QuitRequested; }
   /// True while the world tears itself down: objects that others point at may already be gone.

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/gl_api.h"
 
 namespace engine {
 namespace {
@@ -66,7 +67,7 @@ bool DebugConsole::Init(SDL_Window* window, void* glContext) {
     ImGui::DestroyContext();
     return false;
   }
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+  if (!ImGui_ImplOpenGL3_Init(gl::ShaderHeader())) {
     Log::Error("The debug console can not start (OpenGL back-end).");
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();

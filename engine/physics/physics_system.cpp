@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
@@ -899,6 +901,7 @@ void PhysicsSystem::FixedStep(World& /*world*/, float dt) {
   std::map<PairKey, PairState> current;
   SweepFastBodies(current);
   m_Stepping = false;
+  TraceStep();
   ReadBack();
   GatherPairs(current);
   EmitReports(current);
@@ -908,6 +911,30 @@ void PhysicsSystem::FixedStep(World& /*world*/, float dt) {
   m_Times.total += seconds;
   m_Times.worst = std::max(m_Times.worst, seconds);
   ++m_Times.count;
+}
+
+// Comparing two builds (another architecture, compiler or library): QUELLAR_PHYSICS_TRACE=FILE
+// writes every moving body's position and velocity after each step, exact to the bit (hex floats),
+// so a diff of two traces names the first step and body where the runs part.
+void PhysicsSystem::TraceStep() {
+  static FILE* trace = [] {
+    const char* path = std::getenv("QUELLAR_PHYSICS_TRACE");
+    return path && *path ? std::fopen(path, "w") : nullptr;
+  }();
+  if (!trace) return;
+  const btCollisionObjectArray& objects = m_Impl->world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btRigidBody* b = btRigidBody::upcast(objects[i]);
+    if (!b || b->isStaticOrKinematicObject() || !b->isActive()) continue;
+    const btVector3& p = b->getWorldTransform().getOrigin();
+    const btVector3& v = b->getLinearVelocity();
+    const btVector3& w = b->getAngularVelocity();
+    std::fprintf(trace, "%lld %d p %a %a %a v %a %a %a w %a %a %a\n", static_cast<long long>(m_StepCount), i,
+                 static_cast<double>(p.x()), static_cast<double>(p.y()), static_cast<double>(p.z()),
+                 static_cast<double>(v.x()), static_cast<double>(v.y()), static_cast<double>(v.z()),
+                 static_cast<double>(w.x()), static_cast<double>(w.y()), static_cast<double>(w.z()));
+  }
+  std::fflush(trace);
 }
 
 // ---------------------------------------------------------------- reports

@@ -86,6 +86,7 @@ class PhysicsSystem : public System {
  private:
   struct Impl;
   struct ColliderEntry;
+  void TraceStep();
   struct BodyEntry;
   enum class ReportKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
   struct Report {

@@ -89,5 +89,10 @@ QUELLAR_GL_FUNCTIONS(QUELLAR_GL_DECLARE)
 /// missing function in `missing`, when the driver lacks one.
 bool Load(void* (*getProc)(const char*), const char** missing = nullptr);
 bool Loaded();
+/// The loaded context is OpenGL ES (its GL_VERSION starts "OpenGL ES"): shaders take the ES header.
+bool IsEs();
+/// The first lines of every shader for the loaded context: "#version 330 core" on desktop GL,
+/// "#version 300 es" on GL ES.
+const char* ShaderHeader();
 
 }  // namespace engine::gl

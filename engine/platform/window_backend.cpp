@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
+
 #include "engine/core/log.h"
 #include "engine/debug/debug_console.h"
 #include "engine/input/input.h"
@@ -68,6 +70,12 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   return true;
 }
 
+bool WindowBackend::WantsGles(const WindowOptions& options) {
+  if (options.gles) return true;
+  const char* env = std::getenv("QUELLAR_GLES");
+  return env && *env && std::string(env) != "0";
+}
+
 WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options) {
   std::unique_ptr<WindowBackend> w(new WindowBackend());
   if (!w->Open(world, options)) return nullptr;
@@ -78,13 +86,18 @@ WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options)
 }
 
 bool WindowBackend::Open(World& world, const WindowOptions& o) {
+  const bool gles = WantsGles(o);
+  // X11 gives ES contexts through EGL (Mesa's GLX may offer none); read when video starts. A
+  // SDL_VIDEO_X11_FORCE_EGL set in the environment still wins over this.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, gles ? "1" : "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error("No window: SDL video can not start ({0}).", SDL_GetError());
     return false;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -98,15 +111,21 @@ bool WindowBackend::Open(World& world, const WindowOptions& o) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  const char* wanted = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   m_Context = SDL_GL_CreateContext(m_Window);
   if (!m_Context) {
-    Log::Error("No OpenGL 3.3 core context: {0}", SDL_GetError());
+    Log::Error("No {0} context: {1}", wanted, SDL_GetError());
     return false;
   }
   SDL_GL_MakeCurrent(m_Window, m_Context);
   const char* missing = nullptr;
   if (!gl::Load(&SDL_GL_GetProcAddress, &missing)) {
     Log::Error("The OpenGL driver lacks {0}.", missing ? missing : "a function");
+    return false;
+  }
+  if (gl::IsEs() != gles) {
+    Log::Error("Asked for an {0} context, the driver gave '{1}'.", wanted,
+               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     return false;
   }
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
@@ -126,13 +145,74 @@ bool WindowBackend::Open(World& world, const WindowOptions& o) {
   const char* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
   GraphicsDevice::Set(false, true, renderer ? renderer : "OpenGL");
-  Log::Info("Window {0}x{1} (drawable {2}x{3}), OpenGL {4} on {5}.", m_WindowW, m_WindowH, m_DrawableW, m_DrawableH,
-            version ? version : "?", renderer ? renderer : "?");
+  // An ES driver's version reads "OpenGL ES 3.0 ..."; a desktop one's starts with the number.
+  Log::Info("Window {0}x{1} (drawable {2}x{3}), {4}{5} on {6}.", m_WindowW, m_WindowH, m_DrawableW, m_DrawableH,
+            gles ? "" : "OpenGL ", version ? version : "?", renderer ? renderer : "?");
+  m_World = &world;
+  m_GameThread = SDL_ThreadID();
+  SDL_AddEventWatch(&WindowBackend::LifecycleWatch, this);
   PumpEvents(world);
   return true;
 }
 
+int WindowBackend::LifecycleWatch(void* self, SDL_Event* event) {
+  switch (event->type) {
+    case SDL_APP_TERMINATING:
+    case SDL_APP_LOWMEMORY:
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND: break;
+    default: return 0;
+  }
+  auto* w = static_cast<WindowBackend*>(self);
+  if (SDL_ThreadID() == w->m_GameThread) {
+    w->HandleLifecycle(*w->m_World, event->type);
+  } else {
+    // SDL raises terminate and low-memory from the system's own thread; the game's objects are
+    // touched only on the game's thread, at its next pump (within a frame).
+    std::lock_guard<std::mutex> lock(w->m_LifecycleMutex);
+    w->m_LifecyclePending.push_back(event->type);
+  }
+  return 0;
+}
+
+void WindowBackend::HandleLifecycle(World& world, uint32_t type) {
+  switch (type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      if (m_Background) break;
+      m_Background = true;
+      UpdatePaused(world);
+      world.SaveApplicationState();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      m_Background = false;
+      UpdatePaused(world);
+      break;
+    case SDL_APP_LOWMEMORY:
+      Log::Warning("The system is low on memory: the progress is saved now.");
+      world.SaveApplicationState();
+      break;
+    case SDL_APP_TERMINATING:
+      Log::Info("The system ends the game: the progress is saved now.");
+      world.ApplicationQuit();
+      break;
+    default:  // SDL_APP_WILLENTERFOREGROUND: nothing to do before the window is back
+      break;
+  }
+}
+
+void WindowBackend::UpdatePaused(World& world) {
+  const bool paused = m_Minimised || m_FocusLost || m_Background;
+  if (paused == m_Paused) return;
+  m_Paused = paused;
+  if (paused) Input::PointerCancel(0);
+  world.SetApplicationPaused(paused);
+}
+
 WindowBackend::~WindowBackend() {
+  if (m_World) SDL_DelEventWatch(&WindowBackend::LifecycleWatch, this);
   if (m_Console) m_Console->Shutdown();
   m_Console.reset();
   m_Renderer.reset();
@@ -180,13 +260,12 @@ void WindowBackend::PumpEvents(World& world) {
   // Window pixels may differ from drawable pixels on high-DPI displays; input wants drawable ones.
   float sx = m_WindowW > 0 ? static_cast<float>(m_DrawableW) / static_cast<float>(m_WindowW) : 1.0f;
   float sy = m_WindowH > 0 ? static_cast<float>(m_DrawableH) / static_cast<float>(m_WindowH) : 1.0f;
-  auto setPaused = [&] {
-    bool paused = m_Minimised || m_FocusLost;
-    if (paused == m_Paused) return;
-    m_Paused = paused;
-    if (paused) Input::PointerCancel(0);
-    world.SetApplicationPaused(paused);
-  };
+  std::vector<uint32_t> lifecycle;
+  {
+    std::lock_guard<std::mutex> lock(m_LifecycleMutex);
+    lifecycle.swap(m_LifecyclePending);
+  }
+  for (uint32_t type : lifecycle) HandleLifecycle(world, type);
   auto fingerSlot = [&](SDL_FingerID id, bool create) -> int {
     for (int i = 0; i < 8; ++i)
       if (m_FingerIds[i] == static_cast<int64_t>(id)) return i;
@@ -206,14 +285,7 @@ void WindowBackend::PumpEvents(World& world) {
       case SDL_QUIT:
         world.RequestQuit();
         break;
-      case SDL_APP_WILLENTERBACKGROUND:
-        m_Minimised = true;
-        setPaused();
-        break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        m_Minimised = false;
-        setPaused();
-        break;
+      // SDL_APP_* lifecycle events were handled by LifecycleWatch when SDL raised them.
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; break;
@@ -226,7 +298,7 @@ void WindowBackend::PumpEvents(World& world) {
           case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
           default: break;
         }
-        setPaused();
+        UpdatePaused(world);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

@@ -1,5 +1,6 @@
 #pragma once
-// The windowed back-end: an SDL2 window with an OpenGL 3.3 core context, the event pump (quit,
+// The windowed back-end: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0, as on a
+// phone: `WindowOptions::gles` or QUELLAR_GLES=1), the event pump (quit,
 // pause on minimise or focus loss, pointers and keys to the input API), the GL renderer, the debug
 // console (F1) and screenshots. Headless runs never create it: nothing here is touched without a window.
 //
@@ -8,11 +9,14 @@
 //   window->RequestScreenshot("shot.png", 120);               // written when frame 120 is drawn
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 #include "engine/core/world.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -26,6 +30,9 @@ struct WindowOptions {
   bool vsync = true;
   bool resizable = true;
   bool hidden = false;  ///< benchmarks and tests may draw without showing the window
+  /// An OpenGL ES 3.0 context through EGL instead of desktop OpenGL 3.3 core (QUELLAR_GLES=1 asks
+  /// for it too). The renderer is the same; only its shader header changes.
+  bool gles = false;
   /// Font of texts that name none.
   std::string defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
@@ -36,6 +43,8 @@ class WindowBackend final : public System {
   /// Opens the window and installs the culling pass and this back-end on `world` (the world owns
   /// them). Call while composing the world, not inside a frame. nullptr, logged, on failure.
   static WindowBackend* Create(World& world, const WindowOptions& options = {});
+  /// True when `options` or the environment (QUELLAR_GLES set to anything but "0") asks for GL ES.
+  static bool WantsGles(const WindowOptions& options);
   ~WindowBackend() override;
 
   /// Writes the picture of frame `frame` (World time frameCount; -1: the next drawn frame) as a PNG.
@@ -51,12 +60,20 @@ class WindowBackend final : public System {
 
   /// Handles pending window events (a companion system runs it at the start of every frame).
   void PumpEvents(World& world);
+  /// Whether the game is paused by the window or the system (minimised, unfocused, in the background).
+  bool Paused() const { return m_Paused; }
   void Render(World& world) override;
 
  private:
   WindowBackend() = default;
   bool Open(World& world, const WindowOptions& options);
   void UpdateSize();
+  void UpdatePaused(World& world);
+  /// The system's lifecycle events, seen as SDL raises them (an event watch, not the queue: the
+  /// phone may stop the process before the queue is read). Returns 0: the event still queues.
+  static int LifecycleWatch(void* self, ::SDL_Event* event);
+  /// Acts on one lifecycle event on the game's thread.
+  void HandleLifecycle(World& world, uint32_t type);
 
   SDL_Window* m_Window = nullptr;
   void* m_Context = nullptr;
@@ -66,6 +83,12 @@ class WindowBackend final : public System {
   bool m_Paused = false;
   bool m_Minimised = false;
   bool m_FocusLost = false;
+  bool m_Background = false;
+  World* m_World = nullptr;
+  unsigned long m_GameThread = 0;
+  /// Lifecycle events raised on another thread, for the game's thread to handle at its next pump.
+  std::mutex m_LifecycleMutex;
+  std::vector<uint32_t> m_LifecyclePending;
   std::string m_ScreenshotPath;
   int64_t m_ScreenshotFrame = -1;
   bool m_ScreenshotPending = false;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_loader.h"
 
@@ -359,14 +360,9 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& text, const std::string&
 }
 
 std::shared_ptr<Mesh> Mesh::LoadObj(const std::string& fullPath, std::string* error) {
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) {
-    if (error) *error = "can not open the file";
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseObj(ss.str(), fullPath, error);
+  std::string bytes;
+  if (!ContentFile::Read(fullPath, bytes, error)) return nullptr;
+  return ParseObj(bytes, fullPath, error);
 }
 
 std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& desc) {

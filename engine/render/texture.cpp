@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_loader.h"
 
@@ -76,7 +78,14 @@ Vector4 Texture::GetPixel(int x, int y) const {
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::string* error) {
   int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(fullPath.c_str(), &w, &h, &n, 4);
+  std::string bytes;
+  if (!ContentFile::Read(fullPath, bytes, error)) return nullptr;
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    if (error) *error = "the file is too large";
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &w, &h, &n, 4);
   if (!data) {
     if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "unknown error";
     return nullptr;

@@ -8,6 +8,7 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/layers.h"
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
@@ -81,25 +82,13 @@ const std::string& ObjectLoader::ContentRoot() { return RootRef(); }
 
 std::string ObjectLoader::ResolvePath(const std::string& relative) {
   if (!relative.empty() && relative.front() == '/') return relative;
-  return RootRef() + "/" + relative;
+  return ContentFile::Join(RootRef(), relative);
 }
 
 nlohmann::json ObjectLoader::ReadJsonFile(const std::string& fullPath) {
-  // Only regular files of a sane size: a path naming a FIFO or a device would block or never end.
-  std::error_code ec;
-  const auto status = std::filesystem::status(fullPath, ec);
-  if (!std::filesystem::exists(status)) throw FormatException("Can not open content file '" + fullPath + "'.");
-  if (!std::filesystem::is_regular_file(status))
-    throw FormatException("Can not open content file '" + fullPath + "': it is not a regular file.");
-  const auto bytes = std::filesystem::file_size(fullPath, ec);
-  if (ec || bytes > kMaxContentFileBytes)
-    throw FormatException("Can not open content file '" + fullPath + "': it is larger than " +
-                          std::to_string(kMaxContentFileBytes >> 20) + " MB.");
-  std::ifstream in(fullPath, std::ios::binary);
-  if (!in) throw FormatException("Can not open content file '" + fullPath + "'.");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return json::ParseContent(ss.str(), fullPath);
+  std::string bytes, error;
+  if (!ContentFile::Read(fullPath, bytes, &error)) throw FormatException(error);
+  return json::ParseContent(bytes, fullPath);
 }
 
 GameObject* ObjectLoader::Build(World& world, const nlohmann::json& node, GameObject* parent,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
@@ -84,13 +85,12 @@ AssetType ResourceComponent::AssetTypeOf(const std::string& assetName) {
 }
 
 std::string ResourceComponent::AssetPath(const std::string& assetName) {
-  return engine::ObjectLoader::ContentRoot() + "/" + assetName;
+  return engine::ContentFile::Join(engine::ObjectLoader::ContentRoot(), assetName);
 }
 
 bool ResourceComponent::HasAsset(const std::string& assetName) const {
   if (!IsValidAssetName(assetName)) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(AssetPath(assetName), ec);
+  return engine::ContentFile::Exists(AssetPath(assetName));
 }
 
 void ResourceComponent::LoadAsset(const std::string& assetName, int priority, LoadAssetCallbacks callbacks,
@@ -118,22 +118,18 @@ ResourceComponent::Result ResourceComponent::Read(const std::string& assetName) 
     return result;
   }
   const std::string path = AssetPath(assetName);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if (!engine::ContentFile::Exists(path)) {
     result.status = LoadResourceStatus::NotExist;
     result.error = "Can not load asset '" + assetName + "': the file '" + path + "' does not exist.";
     return result;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  if (in) ss << in.rdbuf();
+  std::string bytes, readError;
   ++m_FileReads;
-  if (!in || in.bad()) {
+  if (!engine::ContentFile::Read(path, bytes, &readError)) {
     result.status = LoadResourceStatus::NotReady;
-    result.error = "Can not load asset '" + assetName + "': the file '" + path + "' can not be read.";
+    result.error = "Can not load asset '" + assetName + "': " + readError;
     return result;
   }
-  std::string bytes = ss.str();
   AssetType type = AssetTypeOf(assetName);
   nlohmann::json doc;
   if (type == AssetType::Json) {

@@ -93,6 +93,9 @@ void SettingComponent::Awake() {
   if (!m_FilePath.empty()) Load();
 }
 
+// The phone may stop a backgrounded or starved app without another frame: the save is on disk before
+// the hook returns.
+void SettingComponent::OnApplicationSave() { Flush(); }
 void SettingComponent::OnApplicationQuit() { Flush(); }
 
 void SettingComponent::OnDestroy() {

@@ -96,6 +96,7 @@ class SettingComponent : public ServiceComponent {
   /// Registers, then reads the file when one is set.
   void Awake() override;
   /// Unsaved changes are written when the game quits or the store goes away.
+  void OnApplicationSave() override;
   void OnApplicationQuit() override;
   void OnDestroy() override;
   void Update() override;

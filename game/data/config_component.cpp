@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/device.h"
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
@@ -50,15 +51,9 @@ ConfigComponent::ConfigComponent() = default;
 
 namespace {
 std::optional<std::string> ReadTextFile(const std::string& path) {
-  // Only regular files of a sane size: a FIFO or a device would block start-up.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  if (std::filesystem::file_size(path, ec) > engine::ObjectLoader::kMaxContentFileBytes || ec) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string bytes;
+  if (!engine::ContentFile::Read(path, bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -128,6 +128,7 @@ bool GameApp::Boot() {
     wo.width = m_Options.windowWidth;
     wo.height = m_Options.windowHeight;
     wo.vsync = !FixedFrames();
+    wo.gles = m_Options.gles;
     wo.defaultFont = WindowFont(m_Options.contentDir);
     m_Window = engine::WindowBackend::Create(*m_World, wo);
     if (!m_Window) {

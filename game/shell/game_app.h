@@ -25,6 +25,7 @@ struct GameOptions {
   std::string contentDir;
   std::string logFile;
   std::string screenshot;  ///< PNG of the last frame
+  bool gles = false;       ///< ask for an OpenGL ES 3.0 context (as on a phone) instead of desktop GL
   int windowWidth = 720;
   int windowHeight = 1280;
   uint64_t seed = 0;  ///< 0: seed from the clock

@@ -156,3 +156,25 @@ TEST(OfflineEarningsScenario, TimeAwayNeverTakesMoney) {
     EXPECT_GE(s.SettingInt(S::GameMoney), before);
   }
 }
+
+// Sent to the background, the phone may stop the game without another frame: the leaving stamp is on
+// disk when the save hook returns (the window's lifecycle watch calls the pause hook, then this).
+TEST_F(PauseFixture, BackgroundSaveHasTheLeavingStampOnDiskAtOnce) {
+  s.World().SetApplicationPaused(true);
+  const std::string stamp = s.SettingString(S::GameLastOutTime);
+  ASSERT_FALSE(stamp.empty());
+  s.World().SaveApplicationState();
+  framework::SettingComponent disk;
+  disk.SetFilePath(s.SaveDir() + "/" + framework::SettingComponent::kDefaultFileName);
+  ASSERT_TRUE(disk.Load());
+  EXPECT_EQ(disk.GetString(S::GameLastOutTime), stamp);
+
+  // The system ending the game: saved the same way, and the loop is asked to stop.
+  s.Clock().Advance(90);
+  s.World().SetApplicationPaused(true);
+  s.World().ApplicationQuit();
+  EXPECT_TRUE(s.World().QuitRequested());
+  ASSERT_TRUE(disk.Load());
+  EXPECT_EQ(disk.GetString(S::GameLastOutTime), s.SettingString(S::GameLastOutTime));
+  EXPECT_NE(disk.GetString(S::GameLastOutTime), stamp);
+}

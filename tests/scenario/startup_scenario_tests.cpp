@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "engine/core/content_file.h"
 #include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/debug/debug_console.h"
@@ -383,4 +386,42 @@ TEST(StartupScenario, ConsoleOpensWithEveryWindowAndAQualityChosenThereIsKept) {
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), level);
     EXPECT_EQ(engine::RenderQuality::Current().renderScale, engine::RenderQuality::ForLevel(level).renderScale);
   }
+}
+
+// Everything the launch reads comes through the one content file layer (SDL's file streams, which
+// read the APK's assets on the phone): the start scene, the configuration and its build info, the
+// nine data tables, the dictionary, the font, entity templates and the music (animation clips and
+// meshes too, but those are kept for the process, so an earlier test may have read them).
+TEST(StartupScenario, LaunchReadsItsContentThroughTheFileLayer) {
+  std::mutex mutex;
+  std::set<std::string> opened;
+  engine::ContentFile::SetOpenObserver([&](const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    opened.insert(std::filesystem::path(path).lexically_normal().generic_string());
+  });
+  {
+    Scenario s;
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(ReachReady(s)) << "stuck in " << s.CurrentProcedureName();
+    s.Frames(5);
+  }
+  engine::ContentFile::SetOpenObserver({});
+  std::lock_guard<std::mutex> lock(mutex);
+  auto read = [&](const std::string& suffix) {
+    return std::any_of(opened.begin(), opened.end(), [&](const std::string& p) {
+      return p.size() >= suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+  };
+  for (const char* file :
+       {"Scenes/Launcher.scene", "Configs/Config.json", "Configs/BuildInfo.json", "DataTables/Car.txt",
+        "DataTables/Challenge.txt", "DataTables/Entity.txt", "DataTables/Level.txt", "DataTables/Music.txt",
+        "DataTables/Scene.txt", "DataTables/Sound.txt", "DataTables/UIForm.txt", "DataTables/UISound.txt"})
+    EXPECT_TRUE(read(file)) << file << " was not read through the content file layer";
+  auto count = [&](const std::string& part) {
+    return std::count_if(opened.begin(), opened.end(), [&](const std::string& p) { return p.find(part) != std::string::npos; });
+  };
+  EXPECT_GT(count("/Dictionaries/"), 0);
+  EXPECT_GT(count("/Fonts/"), 0);
+  EXPECT_GT(count("/Music/"), 0);
+  EXPECT_GT(count("/Entities/"), 0) << "entity templates";
 }

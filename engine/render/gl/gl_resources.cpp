@@ -47,14 +47,16 @@ GlProgram::~GlProgram() {
 
 bool GlProgram::Build(const std::string& name, const char* vertex, const char* fragment, std::string* error) {
   // Written in the common subset of GLSL 3.30 and GLSL ES 3.00; only the header differs.
-  const std::string header = "#version 330 core\n";
+  const std::string header = ShaderHeader();
   std::string err;
   GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex, &err);
   if (!vs) {
     if (error) *error = name + " (vertex): " + err;
     return false;
   }
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, header + "precision mediump float;\n" + fragment, &err);
+  // highp in both stages: a uniform both use must agree in precision, and world distances (fog)
+  // need it; every GL ES 3.0 device has highp in fragment shaders.
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + fragment, &err);
   if (!fs) {
     DeleteShader(vs);
     if (error) *error = name + " (fragment): " + err;

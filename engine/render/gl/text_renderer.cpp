@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/content_file.h"
 #include "engine/core/log.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/text.h"
@@ -45,9 +46,12 @@ TTF_Font* TextRenderer::Font(const std::string& pathIn, int pixelSize, int style
   auto it = m_Fonts.find(key);
   if (it != m_Fonts.end()) return it->second;
   std::string full = path == m_DefaultFont ? path : ObjectLoader::ResolvePath(path);
-  TTF_Font* f = TTF_OpenFont(full.c_str(), pixelSize);
+  // The font reads its file as it draws: the stream stays open with it and closes with it.
+  std::string openError;
+  SDL_RWops* rw = ContentFile::Open(full, &openError);
+  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!f) {
-    if (!m_BadFonts[path]) Log::Error("Can not open font '{0}': {1}", path, TTF_GetError());
+    if (!m_BadFonts[path]) Log::Error("Can not open font '{0}': {1}", path, rw ? TTF_GetError() : openError.c_str());
     m_BadFonts[path] = true;
     if (path != m_DefaultFont) {
       f = Font(m_DefaultFont, pixelSize, style);

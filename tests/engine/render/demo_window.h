@@ -10,10 +10,12 @@
 
 namespace render_test {
 
-inline engine::WindowBackend* OpenDemoWindow(engine::World& world) {
+/// `gles`: an OpenGL ES 3.0 context instead of desktop GL (QUELLAR_GLES=1 asks for one as well).
+inline engine::WindowBackend* OpenDemoWindow(engine::World& world, bool gles = false) {
   engine::InstallUIModule(world);
   engine::WindowOptions options;
   options.vsync = false;
+  options.gles = gles;
   engine::WindowBackend* window = engine::WindowBackend::Create(world, options);
   if (!window) return nullptr;
   Quellar::RegisterGameKinds();

@@ -1,13 +1,17 @@
 // Draws the render demo in a real window (run under xvfb-run: Mesa's software renderer) and checks
-// the picture: written as a PNG, many colours, and the expected things where they belong.
+// the picture: written as a PNG, many colours, and the expected things where they belong. ctest runs
+// it twice: on desktop OpenGL and, with QUELLAR_GLES=1, on an OpenGL ES 3.0 context through EGL (the
+// phone's API); the picture of each is kept, and the desktop run also compares the two.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
+#include "engine/platform/gl_api.h"
 #include "engine/platform/window_backend.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
@@ -50,7 +54,9 @@ TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
   World world(std::make_unique<TestClock>(), 1);
   WindowBackend* window = render_test::OpenDemoWindow(world);
   ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
-  const std::string path = std::string(QUELLAR_BINARY_DIR) + "/demo_screenshot.png";
+  EXPECT_EQ(gl::IsEs(), WindowBackend::WantsGles({})) << "the context is the kind asked for";
+  const std::string path =
+      std::string(QUELLAR_BINARY_DIR) + (gl::IsEs() ? "/demo_screenshot_gles.png" : "/demo_screenshot.png");
   std::remove(path.c_str());
   window->RequestScreenshot(path, 40);
   world.StepFrames(40);
@@ -128,6 +134,51 @@ TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
   EXPECT_GT(edge, 0.01) << "the edges are blurred";
   EXPECT_LT(centre, edge) << "the centre stays sharper than the edges";
   EXPECT_LT(diff(30, 24, 690, 270), 0.002) << "the UI is drawn after the effect, unblurred";
+}
+
+// The same frame of the demo on desktop OpenGL and on OpenGL ES 3.0 agrees but for rounding: one
+// renderer, one set of shaders, only the version header differs. A shader ES rejects, a call it
+// lacks or a precision that bands the sky shows up here as a failed start or a picture apart.
+TEST(RenderDemoScreenshot, GlesFrameMatchesDesktopGl) {
+  if (WindowBackend::WantsGles({})) GTEST_SKIP() << "QUELLAR_GLES is set: this run has no desktop GL to compare";
+  // Mesa gives the newest ES it has (3.2) when asked for 3.0; pin 3.0 so a later-ES call fails here.
+  ::setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 0);
+  std::vector<uint8_t> frames[2];
+  for (int es = 0; es < 2; ++es) {
+    SCOPED_TRACE(es ? "OpenGL ES" : "desktop OpenGL");
+    Screen::Reset();
+    ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+    World world(std::make_unique<TestClock>(), 1);
+    WindowBackend* window = render_test::OpenDemoWindow(world, es != 0);
+    ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+    ASSERT_EQ(gl::IsEs(), es != 0);
+    const std::string version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+    if (es) {
+      EXPECT_EQ(version.rfind("OpenGL ES 3.0", 0), 0u) << version;
+    }
+    world.StepFrames(40);
+    frames[es] = window->ReadFrame();
+    ASSERT_EQ(frames[es].size(), size_t{720} * 1280 * 4);
+    WritePng(std::string(QUELLAR_BINARY_DIR) + (es ? "/compare_gles.png" : "/compare_gl.png"), 720, 1280, frames[es]);
+  }
+  double sum = 0;
+  size_t apart = 0, worst = 0;
+  for (size_t i = 0; i < frames[0].size(); i += 4) {
+    int d = 0;
+    for (size_t c = 0; c < 3; ++c) {
+      int e = std::abs(static_cast<int>(frames[0][i + c]) - static_cast<int>(frames[1][i + c]));
+      d = std::max(d, e);
+      sum += e;
+    }
+    worst = std::max(worst, static_cast<size_t>(d));
+    if (d > 24) ++apart;
+  }
+  const double pixels = static_cast<double>(frames[0].size() / 4);
+  const double mean = sum / (pixels * 3);
+  std::printf("GL vs GL ES, frame 40: mean difference %.4f of 255, worst %zu, %zu pixels (%.3f%%) apart by more than 24\n",
+              mean, worst, apart, 100.0 * static_cast<double>(apart) / pixels);
+  EXPECT_LT(mean, 0.5) << "the pictures agree on average";
+  EXPECT_LT(static_cast<double>(apart) / pixels, 0.002) << "only edge pixels may round apart";
 }
 
 }  // namespace
