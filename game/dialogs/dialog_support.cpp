@@ -21,7 +21,6 @@ namespace Quellar::DialogSupport {
 using engine::Log;
 
 MenuForm* MainForm() {
-  if (!GameEntry::UI()) return nullptr;
   return dynamic_cast<MenuForm*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm));
 }
 

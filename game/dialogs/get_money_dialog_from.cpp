@@ -97,7 +97,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
 void GetMoneyDialogFrom::OfferDoubleGuide() {
   auto* settings = GameEntry::Setting();
   auto* ui = GameEntry::UI();
-  if (!ui || settings->GetInt(kDoubleGuideGiven, 0) != 0) return;
+  if (settings->GetInt(kDoubleGuideGiven, 0) != 0) return;
   // Another guide step still on screen keeps its place; this one waits for a later reward.
   if (UIExtension::HasUIForm(ui, kGuideFormId)) return;
   m_GuideSerialId = UIExtension::OpenUIForm(ui, kGuideFormId, std::any(kDoubleGuideStep));
@@ -110,7 +110,7 @@ void GetMoneyDialogFrom::CloseDoubleGuide() {
   const int serialId = *m_GuideSerialId;
   m_GuideSerialId.reset();
   auto* ui = GameEntry::UI();
-  if (ui && (ui->HasUIForm(serialId) || ui->IsLoadingUIForm(serialId))) ui->CloseUIForm(serialId);
+  if (ui->HasUIForm(serialId) || ui->IsLoadingUIForm(serialId)) ui->CloseUIForm(serialId);
 }
 
 void GetMoneyDialogFrom::OnClose(bool isShutdown, const std::any& userData) {

@@ -74,8 +74,8 @@ void GuideDialogFrom::OnUpdate(float elapseSeconds, float realElapseSeconds) {
   // The steps that point at the ready screen step aside while the garage or a dialog covers it (the
   // double-reward step points into the reward dialog itself).
   auto* ui = GameEntry::UI();
-  framework::UIGroup* dialogs = ui ? ui->GetUIGroup("Dialog") : nullptr;
-  bool covered = guideIndex != 4 && ui &&
+  framework::UIGroup* dialogs = ui->GetUIGroup("Dialog");
+  bool covered = guideIndex != 4 &&
                  (UIExtension::HasUIForm(ui, static_cast<int>(UIFormId::BuyForm)) || (dialogs && dialogs->UIFormCount() > 0));
   if (covered == m_Hidden) return;
   m_Hidden = covered;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
@@ -59,10 +61,6 @@ using Keys = Constant::Setting;
 namespace run_detail {
 
 engine::World* W() { return engine::World::Current(); }
-
-int SettingInt(const std::string& key, int fallback) { return GameEntry::Setting()->GetInt(key, fallback); }
-
-void SetSettingInt(const std::string& key, int value) { GameEntry::Setting()->SetInt(key, value); }
 
 int TruncToInt(float v) {
   if (!(v == v)) return 0;
@@ -226,18 +224,17 @@ void GameBase::MoveAway(engine::GameObject* object) {
   object->SetActive(false);
 }
 
-std::optional<int> GameBase::PlaySound(int soundId) {
-  auto* sound = GameEntry::Sound();
-  return sound ? SoundExtension::PlaySound(sound, soundId) : std::nullopt;
-}
+std::optional<int> GameBase::PlaySound(int soundId) { return SoundExtension::PlaySound(svc.sound, soundId); }
 
-void GameBase::SaveSettings() {
-  GameEntry::Setting()->Save();
-}
+void GameBase::SaveSettings() { svc.setting->Save(); }
+
+int GameBase::SettingInt(const std::string& key, int fallback) const { return svc.setting->GetInt(key, fallback); }
+
+void GameBase::SetSettingInt(const std::string& key, int value) { svc.setting->SetInt(key, value); }
 
 void GameBase::AddMoney(int gold, int bonusSource) {
-  int total = Wallet(*GameEntry::Setting()).AddMoney(gold);
-  if (bonusSource > 0) GameEntry::SDK()->Bonus(gold, bonusSource);
+  int total = Wallet(*svc.setting).AddMoney(gold);
+  if (bonusSource > 0) svc.sdk->Bonus(gold, bonusSource);
   if (RunHud* hud = Hud()) {
     hud->UpdataMoney(total, gold, true);
     hud->PlayGoldAnimator(gold);
@@ -245,7 +242,7 @@ void GameBase::AddMoney(int gold, int bonusSource) {
 }
 
 void GameBase::StartRoutine(engine::Routine routine, bool isMapRoutine) {
-  engine::RoutineId id = GameEntry::Base()->StartRoutine(std::move(routine));
+  engine::RoutineId id = svc.base->StartRoutine(std::move(routine));
   if (isMapRoutine) m_MapRoutineId = id;
 }
 
@@ -263,15 +260,22 @@ engine::Routine GameBase::NowXindexSet() {
 
 void GameBase::Initialize(float angle, Entity* car) {
   ++m_RunSerial;
+  if (!LookUpServices()) {
+    myCar = nullptr;
+    vehicleController = nullptr;
+    cachedRigidbody = nullptr;
+    dialogShowed = true;
+    return;
+  }
   ResetRunState();
-  ConfigComponent& config = *GameEntry::Config();
+  ConfigComponent& config = *svc.config;
   PreloadLevelGround(config.LoopMapSize());
   Subscribe();
   FindSceneObjects();
 
   chooseZXAngle = LaunchYaw(angle);
   menuForm = nullptr;
-  if (auto* ui = GameEntry::UI()) menuForm = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(ui, UIFormId::MenuForm));
+  menuForm = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(svc.ui, UIFormId::MenuForm));
   m_MenuHud = menuForm ? RunHud::ForMenuForm(menuForm) : nullptr;
   oilTime = allOilTime = CalculatorUtility::CalculatorOr("oilCalculator", config.OilCalculator(), kFallbackOilTime);
 
@@ -285,6 +289,29 @@ void GameBase::Initialize(float angle, Entity* car) {
   }
   HoldCar();
   PrepareLaunch(config);
+}
+
+bool GameBase::LookUpServices() {
+  const Services found{GameEntry::Setting(), GameEntry::Config(), GameEntry::Base(),  GameEntry::SDK(),
+                       GameEntry::Sound(),   GameEntry::UI(),     GameEntry::Scene(), GameEntry::DataTable(),
+                       GameEntry::Event(),   GameEntry::Entity()};
+  const std::pair<const void*, const char*> all[] = {
+      {found.setting, "Setting"}, {found.config, "Config"}, {found.base, "Base"},   {found.sdk, "SDK"},
+      {found.sound, "Sound"},     {found.ui, "UI"},         {found.scene, "Scene"}, {found.dataTable, "DataTable"},
+      {found.event, "Event"},     {found.entity, "Entity"},
+  };
+  std::string missing;
+  for (const auto& [service, name] : all)
+    if (!service) missing += std::string(missing.empty() ? "" : ", ") + name;
+  if (missing.empty()) {
+    svc = found;
+    return true;
+  }
+  Log::Error("The run can not start: the game has no {0} service.", missing);
+  // A run still set up from before goes with the services it started with.
+  if (m_Subscribed) Shutdown();
+  svc = Services{};
+  return false;
 }
 
 void GameBase::ResetRunState() {
@@ -317,10 +344,9 @@ void GameBase::ResetRunState() {
 void GameBase::PreloadLevelGround(int loopMapSize) {
   m_Ground.EnsureSize(loopMapSize);
   // Ground scenes for the player's level; the rest load on demand while the run goes on.
-  auto* scenes = GameEntry::Scene();
-  if (!scenes) return;
+  framework::SceneComponent& scenes = *svc.scene;
   int levelId = SettingInt(Keys::GameLevel, Keys::GameLevelDefault) + 1;
-  const auto* levels = GameEntry::DataTable() ? GameEntry::DataTable()->GetDataTable<DRLevel>() : nullptr;
+  const auto* levels = svc.dataTable->GetDataTable<DRLevel>();
   const DRLevel* row = levels ? levels->GetDataRow(levelId) : nullptr;
   if (!row) {
     Log::Warning("Level DataTable not found id = {0}.", levelId);
@@ -329,20 +355,19 @@ void GameBase::PreloadLevelGround(int loopMapSize) {
   int n = std::min(loopMapSize, row->Exp() / 500);
   for (int i = 1; i <= n; ++i) {
     std::string asset = GroundStreamer::SceneAsset(i);
-    if (!scenes->SceneIsLoaded(asset) && !scenes->SceneIsLoading(asset)) scenes->LoadScene(asset, loopMapSize, std::any(i));
+    if (!scenes.SceneIsLoaded(asset) && !scenes.SceneIsLoading(asset)) scenes.LoadScene(asset, loopMapSize, std::any(i));
   }
 }
 
 void GameBase::Subscribe() {
-  if (auto* ev = GameEntry::Event()) {
-    if (m_Subscribed) ev->UnsubscribeAll(this);  // set up twice without a shut-down
-    ev->Subscribe(framework::ShowEntitySuccessEventArgs::EventId, this, &GameBase::OnShowEntitySuccess);
-    ev->Subscribe(framework::ShowEntityFailureEventArgs::EventId, this, &GameBase::OnShowEntityFailure);
-    ev->Subscribe(UserUpSpeedEventArgs::EventId, this, &GameBase::OnUserUpSpeed);
-    ev->Subscribe(GameOverEventArgs::EventId, this, &GameBase::OnGameOver);
-    ev->Subscribe(PropEventArgs::EventId, this, &GameBase::OnEventProp);
-    ev->Subscribe(AnimationFrameEvnetArgs::EventId, this, &GameBase::OnAnimationFrameEvnet);
-  }
+  framework::EventComponent& ev = *svc.event;
+  if (m_Subscribed) ev.UnsubscribeAll(this);  // set up twice without a shut-down
+  ev.Subscribe(framework::ShowEntitySuccessEventArgs::EventId, this, &GameBase::OnShowEntitySuccess);
+  ev.Subscribe(framework::ShowEntityFailureEventArgs::EventId, this, &GameBase::OnShowEntityFailure);
+  ev.Subscribe(UserUpSpeedEventArgs::EventId, this, &GameBase::OnUserUpSpeed);
+  ev.Subscribe(GameOverEventArgs::EventId, this, &GameBase::OnGameOver);
+  ev.Subscribe(PropEventArgs::EventId, this, &GameBase::OnEventProp);
+  ev.Subscribe(AnimationFrameEvnetArgs::EventId, this, &GameBase::OnAnimationFrameEvnet);
   m_Subscribed = true;
 }
 
@@ -380,7 +405,7 @@ void GameBase::HoldCar() {
     if (auto* grounds = engine::GroundMaterialManager::Of(w))
       grounds->SetDrag("Sand", CarSkillValue() == static_cast<int>(CarSkill::NoDecelerationOnSand) ? 0.1f : 0.3f);
   }
-  GameEntry::SDK()->OnEvent(40000, CarName());
+  svc.sdk->OnEvent(40000, CarName());
 }
 
 void GameBase::PrepareLaunch(const ConfigComponent& config) {
@@ -395,7 +420,7 @@ void GameBase::PrepareLaunch(const ConfigComponent& config) {
     isPerfect = true;
     chooseZXAngle = 0;
     nowForce = nowForce * 1.1f;
-    GameEntry::SDK()->OnEvent(41000, CarName());
+    svc.sdk->OnEvent(41000, CarName());
     SetSettingInt(Keys::TaskFinishType(4), Wallet::Add(SettingInt(Keys::TaskFinishType(4), 0), 1));
     SaveSettings();
   }
@@ -428,7 +453,7 @@ engine::Routine GameBase::RunCarWaitTime(float time) {
       .SetEase(engine::Ease::InQuad);
   if (cachedRigidbody) {
     cachedRigidbody->SetDrag(
-        CalculatorUtility::CalculatorOr("dragAirCalculator", GameEntry::Config()->DragAirCalculator(), 0.0f));
+        CalculatorUtility::CalculatorOr("dragAirCalculator", svc.config->DragAirCalculator(), 0.0f));
     cachedRigidbody->SetIsKinematic(false);
   }
   ShowParticle("AirParticle");
@@ -441,10 +466,11 @@ engine::Routine GameBase::RunCarWaitTime(float time) {
 
 void GameBase::Shutdown() {
   if (vehicleController) vehicleController->SetEnabled(false);
-  if (myCar && GameEntry::Entity() && myCar->Available()) EntityExtension::HideEntity(GameEntry::Entity(), myCar);
+  // A run that never started (no car, or a service missing at set-up) has nothing to give back.
+  if (myCar && myCar->Available()) EntityExtension::HideEntity(svc.entity, myCar);
   propList.clear();
   if (m_MapRoutineId != 0) {
-    if (nowXIndexSetting) GameEntry::Base()->StopRoutine(m_MapRoutineId);
+    if (nowXIndexSetting) svc.base->StopRoutine(m_MapRoutineId);
     m_MapRoutineId = 0;
   }
   nowXIndexSetting = false;
@@ -453,7 +479,7 @@ void GameBase::Shutdown() {
   if (w && !w->Closing()) PutRoadBack(*w);
   SetRadialBlur(false);
   // The six handlers of the set-up are all this controller subscribes.
-  if (auto* ev = GameEntry::Event(); ev && m_Subscribed) ev->UnsubscribeAll(this);
+  if (m_Subscribed) svc.event->UnsubscribeAll(this);
   m_Subscribed = false;
   dialogShowed = true;
   m_MenuHud.reset();
@@ -501,9 +527,7 @@ void GameBase::StreamGround(const Vector3& P) {
 }
 
 void GameBase::LoadGroundAhead(float z) {
-  auto* scenes = GameEntry::Scene();
-  engine::World* w = W();
-  if (scenes && w) m_Ground.LoadAhead(z, *scenes, *w);
+  if (engine::World* w = W()) m_Ground.LoadAhead(z, *svc.scene, *w);
 }
 
 }  // namespace Quellar

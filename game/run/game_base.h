@@ -24,8 +24,16 @@ class World;
 }  // namespace engine
 
 namespace framework {
+class BaseComponent;
+class DataTableComponent;
+class EntityComponent;
+class EventComponent;
 class GameEventArgs;
-}
+class SceneComponent;
+class SettingComponent;
+class SoundComponent;
+class UIComponent;
+}  // namespace framework
 
 namespace Quellar {
 
@@ -36,6 +44,7 @@ class Entity;
 class MenuForm;
 class Prop;
 class RunHud;
+class SDKComponent;
 
 enum class GameMode : int { Survival = 0 };
 
@@ -155,15 +164,20 @@ class GameBase {
   void MoneyParticleAt(const engine::Vector3& position);
   static void MoveAway(engine::GameObject* object);
   void AddMoney(int gold, int bonusSource);
-  static std::optional<int> PlaySound(int soundId);
-  static void SaveSettings();
+  std::optional<int> PlaySound(int soundId);
+  void SaveSettings();
+  int SettingInt(const std::string& key, int fallback) const;
+  void SetSettingInt(const std::string& key, int value);
   void StreamGround(const engine::Vector3& P);
-  /// Asks for the road ahead of z (GroundStreamer::LoadAhead) when the scene service is there.
+  /// Asks for the road ahead of z (GroundStreamer::LoadAhead).
   void LoadGroundAhead(float z);
   void StartRoutine(engine::Routine routine, bool isMapRoutine = false);
   /// Works out the run's money and opens the reward dialog, once per run.
   void OpenRunReward();
   // Set-up, step by step (Initialize calls them in this order).
+  /// Looks every service of the run up; false, with one logged error naming the missing ones, when
+  /// one is not there (the game always has them all: the run then does not start).
+  bool LookUpServices();
   void ResetRunState();
   void PreloadLevelGround(int loopMapSize);
   void Subscribe();
@@ -248,6 +262,21 @@ class GameBase {
   int speedUpCount = 0;
   bool nowXIndexSetting = false;
   float steerInputVelocity = 0.0f;
+
+  /// The services of the run, looked up once at set-up; a started run has every one.
+  struct Services {
+    framework::SettingComponent* setting = nullptr;
+    ConfigComponent* config = nullptr;
+    framework::BaseComponent* base = nullptr;
+    SDKComponent* sdk = nullptr;
+    framework::SoundComponent* sound = nullptr;
+    framework::UIComponent* ui = nullptr;
+    framework::SceneComponent* scene = nullptr;
+    framework::DataTableComponent* dataTable = nullptr;
+    framework::EventComponent* event = nullptr;
+    framework::EntityComponent* entity = nullptr;
+  };
+  Services svc;
 
  private:
   bool m_GameOver = false;

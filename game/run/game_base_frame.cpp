@@ -35,7 +35,7 @@ using namespace run_detail;
 
 void GameBase::updateCamera(float /*elapseSeconds*/) {
   if (!mainCamera) return;
-  float dis = GameEntry::Config()->CameraDis();
+  float dis = svc.config->CameraDis();
   mainCamera->cameraDis = dis * (carRunState == CarRunState::Jump ? 1.5f : 1.0f);
 }
 
@@ -86,7 +86,7 @@ void GameBase::SteerPhase() {
 void GameBase::RunUpAndKickPhase(const Vector3& P, float dt) {
   engine::Rigidbody* rb = cachedRigidbody;
   if (P.z >= KickZ && !addFocre) {
-    float pitch = GameEntry::Config()->DefZYAngle();
+    float pitch = svc.config->DefZYAngle();
     myCar->GetTransform().SetEulerAngles(Vector3(-pitch, chooseZXAngle, 0));
     if (rb) rb->SetVelocity(KickVelocity(focre));
     carRunState = CarRunState::Jump;
@@ -95,8 +95,7 @@ void GameBase::RunUpAndKickPhase(const Vector3& P, float dt) {
     jumpTime = 0;
     myCar->SetNoOnGroundTime(1);
     PlaySound(10005);
-    if (hasStartSound)
-      if (auto* sound = GameEntry::Sound()) sound->StopSound(startSoundId);
+    if (hasStartSound) svc.sound->StopSound(startSoundId);
   } else if (P.z < KickZ) {
     if (rb) rb->SetVelocity(rb->Velocity() + Vector3(chooseZXAngle / 15.0f * 8.0f * dt, 0, 160.0f * dt));
   }
@@ -119,7 +118,7 @@ void GameBase::LandingBoostPhase(const Vector3& P) {
     return;
   userUpSpeedTimes += 1;
   float force =
-      CalculatorUtility::CalculatorOr("bouncinessCalculator", GameEntry::Config()->BouncinessCalculator(), 0.0f);
+      CalculatorUtility::CalculatorOr("bouncinessCalculator", svc.config->BouncinessCalculator(), 0.0f);
   StartRoutine(UpSpeedWaitTiem(force, 0.8f, true));
   if (isPerfect) {
     invincibleTime = 10;
@@ -129,7 +128,7 @@ void GameBase::LandingBoostPhase(const Vector3& P) {
 }
 
 void GameBase::FlightPhase(float rdt) {
-  float gameSpeed = GameEntry::Base()->GameSpeed();
+  float gameSpeed = svc.base->GameSpeed();
   if (jumpTime >= 0.3f && jumpTime < 1.3f && addFocre && gameSpeed == 1.0f) {
     jumpTime += rdt;
     SetRadialBlur(true);
@@ -185,10 +184,8 @@ void GameBase::LandingPhase() {
     showAirParticle = false;
     HideParticle("PerfectParticle_new");
     if (SettingInt(Keys::Guide2, 0) == 0) {
-      if (auto* ui = GameEntry::UI()) {
-        std::optional<int> id = UIExtension::OpenUIForm(ui, kGuideFormId, std::any(2));
-        if (id) guideDialogId = *id;
-      }
+      std::optional<int> id = UIExtension::OpenUIForm(svc.ui, kGuideFormId, std::any(2));
+      if (id) guideDialogId = *id;
       SetSettingInt(Keys::Guide2, 1);
     }
     ShowParticle("luodi");
@@ -255,8 +252,7 @@ void GameBase::RestPhase(float dt) {
   if (vehicleController) vehicleController->SetThrottleInput(0);
   // The car stops where the sign says: the best distance saved at the reward is this one.
   myCar->HoldAtRest();
-  if (auto* ui = GameEntry::UI())
-    if (guideDialogId != -1000 && ui->HasUIForm(guideDialogId)) ui->CloseUIForm(guideDialogId);
+  if (guideDialogId != -1000 && svc.ui->HasUIForm(guideDialogId)) svc.ui->CloseUIForm(guideDialogId);
   int d = TruncToInt(oldP.z);
   int best = SettingInt(Keys::GameMAXDis, 0);
   if (RunHud* hud = Hud()) {

@@ -25,8 +25,6 @@ constexpr float kFallbackForce = 36.0f;
 constexpr float kFallbackOilTime = 2.5f;
 
 engine::World* W();
-int SettingInt(const std::string& key, int fallback);
-void SetSettingInt(const std::string& key, int value);
 /// Toward zero, NaN as 0, clamped to the int range.
 int TruncToInt(float v);
 std::string VectorText(const engine::Vector3& v);

@@ -124,7 +124,7 @@ void GameBase::OnObstacleProp(const PropContact& c) {
 
 void GameBase::OnSpeedPadProp(const PropContact& c) {
   if (gameTime - propUpSpeedTime <= 0.5f) return;
-  const std::vector<float>& pads = GameEntry::Config()->SpeedUpV();
+  const std::vector<float>& pads = svc.config->SpeedUpV();
   size_t index = static_cast<size_t>(c.typeId - kFirstSpeedPadType);
   if (index >= pads.size()) {
     Log::Error("Speed pad {0} has no push in speedUpV.", c.typeId);
@@ -140,8 +140,8 @@ void GameBase::OnSpeedPadProp(const PropContact& c) {
 
 void GameBase::OnDiamondProp(const PropContact& c) {
   PlaySceneParticle("DiamondParticleSystem", c.position, false);
-  int diamonds = Wallet(*GameEntry::Setting()).AddDiamonds(1);
-  GameEntry::SDK()->OnEvent(66000, std::string("1"));
+  int diamonds = Wallet(*svc.setting).AddDiamonds(1);
+  svc.sdk->OnEvent(66000, std::string("1"));
   if (RunHud* hud = Hud()) {
     hud->UpdataText("Zuanshinum", diamonds);
     hud->PlayDiamondAnimator();
@@ -166,12 +166,12 @@ engine::Routine GameBase::UpSpeedWaitTiem(float force, float time, bool onlyZ) {
   ShowParticle("AirParticle");
   std::vector<FormulaValue> args{FormulaValue(vz)};
   float t1 =
-      CalculatorUtility::CalculatorOr("glimoRadialBlurTime", GameEntry::Config()->GlimoRadialBlurTime(), args, 0.5f);
+      CalculatorUtility::CalculatorOr("glimoRadialBlurTime", svc.config->GlimoRadialBlurTime(), args, 0.5f);
   co_await engine::WaitForSeconds{t1};
   if (!SameRun(serial)) co_return;
   SetRadialBlur(false);
   HideParticle("PerfectParticle_new");
-  float t2 = CalculatorUtility::CalculatorOr("airParticleTime", GameEntry::Config()->AirParticleTime(), args, 1.5f);
+  float t2 = CalculatorUtility::CalculatorOr("airParticleTime", svc.config->AirParticleTime(), args, 1.5f);
   co_await engine::WaitForSeconds{t2};
   if (!SameRun(serial)) co_return;
   HideParticle("AirParticle");
@@ -185,15 +185,13 @@ void GameBase::OpenRunReward() {
   int d = TruncToInt(myCar->GetTransform().Position().z);
   std::vector<FormulaValue> args{FormulaValue(static_cast<int32_t>(d))};
   int money = TruncToInt(CalculatorUtility::CalculatorOr(
-      "runGetMoneyCalculator", GameEntry::Config()->RunGetMoneyCalculator(), args, 0.0f));
+      "runGetMoneyCalculator", svc.config->RunGetMoneyCalculator(), args, 0.0f));
   money = ApplyMoneySkill(money, CarSkillValue());
   m_RunReward = money;
-  if (auto* ui = GameEntry::UI()) {
-    GetMoneyDialogParams params;
-    params.Mode = 1;
-    params.Money = money;
-    UIExtension::OpenUIForm(ui, kRewardFormId, std::any(params));
-  }
+  GetMoneyDialogParams params;
+  params.Mode = 1;
+  params.Money = money;
+  UIExtension::OpenUIForm(svc.ui, kRewardFormId, std::any(params));
 }
 
 void GameBase::OnAnimationFrameEvnet(engine::Component*, const framework::GameEventArgs& e) {
@@ -223,7 +221,7 @@ void GameBase::OnGameOver(engine::Component*, const framework::GameEventArgs& e)
   if (clouds) clouds->GetTransform().SetPosition(Vector3(0, 125, 300));
   if (mainCamera) {
     mainCamera->target = nullptr;
-    const ConfigComponent& config = *GameEntry::Config();
+    const ConfigComponent& config = *svc.config;
     mainCamera->GetTransform().SetLocalPosition(config.DefCameraPosition());
     mainCamera->GetTransform().SetLocalEulerAngles(config.DefCameraEulerAngles());
   }
@@ -243,7 +241,7 @@ void GameBase::OnGameOver(engine::Component*, const framework::GameEventArgs& e)
   StartRoutine(SwitchToPresentationScreen());
   if (hud) hud->HideObject("Lupai");
   m_GameOver = true;
-  GameEntry::SDK()->OnEvent(69000, std::to_string(d));
+  svc.sdk->OnEvent(69000, std::to_string(d));
 }
 
 engine::Routine GameBase::SwitchToPresentationScreen() {

@@ -96,6 +96,12 @@ struct GameEntryTestAccess {
   static void SetBase(framework::BaseComponent* b) { GameEntry::s_Base = b; }
   static void SetLocalization(framework::LocalizationComponent* l) { GameEntry::s_Localization = l; }
   static void SetConfig(ConfigComponent* c) { GameEntry::s_Config = c; }
+  static void SetSound(framework::SoundComponent* s) { GameEntry::s_Sound = s; }
+  static void SetUI(framework::UIComponent* u) { GameEntry::s_UI = u; }
+  static void SetScene(framework::SceneComponent* s) { GameEntry::s_Scene = s; }
+  static void SetDataTable(framework::DataTableComponent* d) { GameEntry::s_DataTable = d; }
+  static void SetEvent(framework::EventComponent* e) { GameEntry::s_Event = e; }
+  static void SetEntity(framework::EntityComponent* e) { GameEntry::s_Entity = e; }
 };
 
 }  // namespace Quellar

@@ -92,6 +92,106 @@ TEST_F(RunFixture, SandIsGentleOnlyForTheSandCar) {
   }
 }
 
+// ---------------------------------------------------------------- services
+
+TEST_F(RunFixture, AMissingServiceIsOneClearErrorAndTheRunDoesNotStart) {
+  using Access = Quellar::GameEntryTestAccess;
+  struct Case {
+    const char* name;
+    void (*clear)();
+  } cases[] = {
+      {"Setting", [] { Access::SetSetting(nullptr); }},     {"Config", [] { Access::SetConfig(nullptr); }},
+      {"Base", [] { Access::SetBase(nullptr); }},           {"SDK", [] { Access::SetSDK(nullptr); }},
+      {"Sound", [] { Access::SetSound(nullptr); }},         {"UI", [] { Access::SetUI(nullptr); }},
+      {"Scene", [] { Access::SetScene(nullptr); }},         {"DataTable", [] { Access::SetDataTable(nullptr); }},
+      {"Event", [] { Access::SetEvent(nullptr); }},         {"Entity", [] { Access::SetEntity(nullptr); }},
+  };
+  Road(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 70));
+    // A run of the same controller is still set up: it goes with the services it had.
+    game.Initialize(30.0f, car);
+    ASSERT_TRUE(game.Running());
+    c.clear();
+    LogCapture log;
+    game.Initialize(30.0f, car);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(std::string("The run can not start: the game has no ") + c.name + " service."),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_FALSE(game.Running());
+    EXPECT_EQ(game.MyCar(), nullptr);
+    EXPECT_EQ(events->Count(Quellar::PropEventArgs::EventId), 0);
+    RunFrames(90);  // nothing releases or drives the car
+    EXPECT_FALSE(game.AddedForce());
+    EXPECT_NEAR(car->GetTransform().Position().z, 70.0f, 1.0f);
+    game.Shutdown();
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    // With the service back the next set-up starts the run.
+    Access::SetSetting(setting);
+    Access::SetConfig(config);
+    Access::SetBase(base);
+    Access::SetSDK(sdk);
+    Access::SetSound(sound);
+    Access::SetUI(ui);
+    Access::SetScene(scenes);
+    Access::SetDataTable(tables);
+    Access::SetEvent(events);
+    Access::SetEntity(entities);
+    Start(car);
+    EXPECT_TRUE(game.Running());
+    EXPECT_FALSE(game.DialogShowed());
+    game.Shutdown();
+    world.Destroy(car->GetGameObject());
+    world.Step(1.0 / 60.0);
+  }
+}
+
+TEST_F(RunFixture, TheRunHearsItsEventsThroughTheEventServiceOnlyWhileItIsSetUp) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
+  Start(car);
+  setting->SetInt("GameMoney", 1000);
+  auto coin = std::make_shared<Quellar::PropData>(0, 3);
+  events->Fire(nullptr, std::make_shared<Quellar::PropEventArgs>(coin));
+  events->Fire(nullptr, std::make_shared<Quellar::UserUpSpeedEventArgs>(-3.0f));
+  EXPECT_EQ(Money(), 1000);  // queued until the service delivers
+  DeliverEvents();
+  EXPECT_EQ(Money(), 1500);
+  EXPECT_EQ(game.NowDir(), -1.0f);  // clamped
+  events->Fire(nullptr, std::make_shared<Quellar::GameOverEventArgs>());
+  DeliverEvents();
+  EXPECT_TRUE(game.GameOver());
+
+  game.Shutdown();
+  for (int id : {Quellar::PropEventArgs::EventId, Quellar::UserUpSpeedEventArgs::EventId,
+                 Quellar::GameOverEventArgs::EventId, Quellar::AnimationFrameEvnetArgs::EventId})
+    EXPECT_EQ(events->Count(id), 0) << id;
+  events->Fire(nullptr, std::make_shared<Quellar::PropEventArgs>(coin));
+  DeliverEvents();
+  EXPECT_EQ(Money(), 1500);
+}
+
+TEST_F(RunFixture, TheRunAsksTheSceneServiceForTheGroundUnderAndAheadOfTheCarOnce) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 70));
+  Start(car);
+  auto asked = [&] { return scenes->GetLoadingSceneAssetNames(); };
+  const std::vector<std::string> start{Quellar::GroundStreamer::SceneAsset(1), Quellar::GroundStreamer::SceneAsset(2)};
+  EXPECT_EQ(asked(), start);
+  // Further along the next segment is asked for; what is asked already is not asked again.
+  GameBaseTestAccess::SkipLaunch(game);
+  car->GetTransform().SetPosition(Vector3(0, 0.6f, 700));
+  LogCapture log;
+  RunFrames(2);
+  std::vector<std::string> more = start;
+  more.push_back(Quellar::GroundStreamer::SceneAsset(3));
+  EXPECT_EQ(asked(), more);
+  EXPECT_FALSE(log.Contains("is being loaded"));
+}
+
 // ---------------------------------------------------------------- per frame
 
 TEST_F(RunFixture, FuelBurnsOnlyOnTheGroundPastTwoHundred) {

@@ -1,7 +1,10 @@
 #pragma once
-// A run controller on the real car over a tiled road, with the services it reads (saved settings,
-// configuration, the base component that hosts its routines) and a display that records what the
-// run shows on the main form.
+// A run controller on the real car over a tiled road, with every service it reads, and a display
+// that records what the run shows on the main form. The services are the game's own; those that
+// would change what a test means are set up not to: the scene service asks for ground scenes but
+// never loads one (the tests build their road by hand), the event service delivers only when the
+// test drives it (props' physical contacts wait there instead of landing on top of the tests'
+// direct calls), the data tables are empty (no level preloads, no sound or form row exists).
 #include <any>
 #include <memory>
 #include <string>
@@ -10,7 +13,13 @@
 #include "car_fixture.h"
 #include "framework/base/base_component.h"
 #include "framework/base/service_registry.h"
+#include "framework/datatable/data_table_component.h"
+#include "framework/entity/entity_component.h"
+#include "framework/event/event_component.h"
+#include "framework/scene/scene_component.h"
 #include "framework/setting/setting_component.h"
+#include "framework/sound/sound_component.h"
+#include "framework/ui/ui_component.h"
 #include "game/data/config_component.h"
 #include "game/data/data_rows.h"
 #include "game/native/scripted_native_service.h"
@@ -72,10 +81,24 @@ class RunFixture : public CarFixture {
     base = services->AddComponent<framework::BaseComponent>();
     Quellar::SDKComponent::SetDefaultBridge(native);
     sdk = services->AddComponent<Quellar::SDKComponent>();
+    sound = services->AddComponent<framework::SoundComponent>();
+    ui = services->AddComponent<framework::UIComponent>();
+    scenes = services->AddComponent<framework::SceneComponent>();
+    scenes->SetEnabled(false);  // loads are queued, never run
+    tables = services->AddComponent<framework::DataTableComponent>();
+    events = services->AddComponent<framework::EventComponent>();
+    events->SetEnabled(false);  // delivered by DeliverEvents only
+    entities = services->AddComponent<framework::EntityComponent>();
     Quellar::GameEntryTestAccess::SetSetting(setting);
     Quellar::GameEntryTestAccess::SetConfig(config);
     Quellar::GameEntryTestAccess::SetBase(base);
     Quellar::GameEntryTestAccess::SetSDK(sdk);
+    Quellar::GameEntryTestAccess::SetSound(sound);
+    Quellar::GameEntryTestAccess::SetUI(ui);
+    Quellar::GameEntryTestAccess::SetScene(scenes);
+    Quellar::GameEntryTestAccess::SetDataTable(tables);
+    Quellar::GameEntryTestAccess::SetEvent(events);
+    Quellar::GameEntryTestAccess::SetEntity(entities);
     game.Ground().EnsureSize(config->LoopMapSize());
     Quellar::GameBaseTestAccess::SetHud(game, &hud);
   }
@@ -116,6 +139,8 @@ class RunFixture : public CarFixture {
     }
   }
   int Money() const { return setting->GetInt("GameMoney", 0); }
+  /// Hands the events queued so far to their handlers, as the game's event service does each frame.
+  void DeliverEvents() { events->Update(); }
 
   engine::GameObject* services = nullptr;
   framework::SettingComponent* setting = nullptr;
@@ -124,6 +149,12 @@ class RunFixture : public CarFixture {
   /// Analytics and bonuses the run reports, as the native side receives them.
   std::shared_ptr<Quellar::ScriptedNativeService> native = std::make_shared<Quellar::ScriptedNativeService>();
   Quellar::SDKComponent* sdk = nullptr;
+  framework::SoundComponent* sound = nullptr;
+  framework::UIComponent* ui = nullptr;
+  framework::SceneComponent* scenes = nullptr;
+  framework::DataTableComponent* tables = nullptr;
+  framework::EventComponent* events = nullptr;
+  framework::EntityComponent* entities = nullptr;
   RecordingHud hud;
   Quellar::SurvivalGame game;
 };
