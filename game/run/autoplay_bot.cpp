@@ -214,7 +214,9 @@ std::string AutoplayBot::ToJson(const RunRecord& r) {
      << ",\"force\":" << r.force << ",\"drag\":" << r.drag << ",\"oil\":" << r.oil << ",\"offline\":" << r.offline
      << ",\"cars\":" << r.cars << ",\"level\":" << r.level << ",\"diamonds\":" << r.diamondsAfter
      << ",\"perfect\":" << (r.perfect ? "true" : "false") << ",\"seconds\":" << r.seconds
-     << ",\"driveFrames\":" << r.driveFrames << ",\"roadFrames\":" << r.roadFrames << "}";
+     << ",\"driveFrames\":" << r.driveFrames << ",\"roadFrames\":" << r.roadFrames
+     << ",\"lowFrames\":" << r.lowFrames << ",\"tiltFrames\":" << r.tiltFrames
+     << ",\"endTilted\":" << (r.endTilted ? "true" : "false") << "}";
   return os.str();
 }
 
@@ -545,6 +547,16 @@ void AutoplayBot::CountRoad(GameBase& game, Car& car) {
   if (onRoad * 2 >= grounded) ++m_Current.roadFrames;
 }
 
+void AutoplayBot::CountTilt(GameBase& game, Car& car) {
+  if (!game.AddedForce()) return;
+  const engine::Transform& t = car.GetTransform();
+  bool tilted = car.GetGameObject()->ActiveInHierarchy() && t.Up().y < 0.3f;
+  m_Current.endTilted = tilted;  // the last running frame is how the run ended
+  if (t.Position().y >= 3.0f) return;
+  ++m_Current.lowFrames;
+  if (tilted) ++m_Current.tiltFrames;
+}
+
 void AutoplayBot::OnRun(GameBase& game) {
   engine::World* w = engine::World::Current();
   if (!w) return;
@@ -562,6 +574,7 @@ void AutoplayBot::OnRun(GameBase& game) {
   double now = w->GetTime().time;
   m_Seen.push_back({now, car->GetTransform().Position().x, v.x});
   CountRoad(game, *car);
+  CountTilt(game, *car);
   const Profile& p = m_Options.profile;
   while (m_Seen.size() > 1 && m_Seen[1].time <= now - p.reactionSeconds) m_Seen.pop_front();
   if (car->IsAir()) {

@@ -95,6 +95,10 @@ class AutoplayBot {
     /// Frames driven after the launch kick with a wheel on the ground, and of them those with most
     /// grounded wheels on the road's surface.
     int driveFrames = 0, roadFrames = 0;
+    /// Frames after the launch kick with the car low over the road (y below 3), and of them those
+    /// with the car on its side or roof (its up axis' y below 0.3); whether it ended the run so.
+    int lowFrames = 0, tiltFrames = 0;
+    bool endTilted = false;
     bool perfect = false;
     std::vector<std::string> bought;
   };
@@ -149,6 +153,7 @@ class AutoplayBot {
   float ChooseTargetX(GameBase& game, float carX);
   void CollectProps();
   void CountRoad(GameBase& game, Car& car);
+  void CountTilt(GameBase& game, Car& car);
   void Hold(engine::Vector2 point);
   void Release();
   void Steer(float dir);
