@@ -134,6 +134,11 @@ void VehicleController::Deserialize(const nlohmann::json& data) {
   s.coastDeceleration = std::max(0.0f, json::Float(data, "coastDeceleration", s.coastDeceleration));
   s.uprightStiffness = std::max(0.0f, json::Float(data, "uprightStiffness", s.uprightStiffness));
   s.uprightDamping = std::max(0.0f, json::Float(data, "uprightDamping", s.uprightDamping));
+  s.rightingStrength = std::max(0.0f, json::Float(data, "rightingStrength", s.rightingStrength));
+  s.rightingDamping = std::max(0.0f, json::Float(data, "rightingDamping", s.rightingDamping));
+  s.rightingTilt = std::clamp(json::Float(data, "rightingTilt", s.rightingTilt), 5.0f, 175.0f);
+  s.rightingDelay = std::max(0.0f, json::Float(data, "rightingDelay", s.rightingDelay));
+  s.rightingReach = std::max(0.0f, json::Float(data, "rightingReach", s.rightingReach));
   if (data.contains("wheels") && data["wheels"].is_array()) {
     std::vector<Wheel> wheels;
     for (const auto& w : data["wheels"]) {
@@ -164,6 +169,8 @@ void VehicleController::FixedUpdate() { EnsureAction(); }
 
 void VehicleController::ClearContacts() {
   m_GroundedWheels = 0;
+  m_TiltTime = 0.0f;
+  m_Righting = false;
   for (WheelState& s : m_States) {
     s.grounded = false;
     s.groundId = 0;
@@ -323,6 +330,7 @@ void VehicleController::AfterWheels(float dt) {
     }
   }
   m_GroundedWheels = grounded;
+  RightUp(dt);
   if (grounded == 0) return;
 
   // Ground materials slow the car in proportion to the wheels on them.
@@ -339,6 +347,45 @@ void VehicleController::AfterWheels(float dt) {
   Vector3 yaw = target * glm::dot(w, target);
   Vector3 change = (tilt * m_Settings.uprightStiffness - (w - yaw) * m_Settings.uprightDamping) * dt;
   body->setAngularVelocity(body->getAngularVelocity() + ToBt(change) * body->getAngularFactor());
+}
+
+void VehicleController::RightUp(float dt) {
+  const Settings& k = m_Settings;
+  if (k.rightingStrength <= 0.0f || !m_Raycaster->system) return;
+  btRigidBody* body = m_Body->NativeBody();
+  Vector3 centre = ToGlm(body->getCenterOfMassPosition());
+  RaycastHit hit;
+  bool near = m_Raycaster->system->Raycast(centre, Vector3(0, -1, 0), k.rightingReach, &hit, m_Raycaster->layerMask,
+                                           QueryTriggerInteraction::Ignore, m_Body);
+  Vector3 groundUp = near ? math::Normalized(hit.normal) : Vector3(0, 1, 0);
+  const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+  Vector3 carUp = ToGlm(basis * btVector3(0, 1, 0));
+  float cosTilt = std::clamp(glm::dot(carUp, groundUp), -1.0f, 1.0f);
+  // Counting starts once it is well over; a started righting goes on until it is nearly upright.
+  bool over = cosTilt < std::cos(k.rightingTilt * math::Deg2Rad);
+  bool upright = cosTilt > std::cos(10.0f * math::Deg2Rad);
+  if (!near || upright || (!over && !m_Righting)) {
+    m_TiltTime = 0.0f;
+    m_Righting = false;
+    return;
+  }
+  m_TiltTime += dt;
+  if (m_TiltTime < k.rightingDelay) return;
+  m_Righting = true;
+  // Roll about the axis that brings the roof up; lying flat on the roof that axis is undefined,
+  // so it rolls over sideways (about its length), the way it already turns, if at all.
+  Vector3 axis = glm::cross(carUp, groundUp);
+  if (math::Magnitude(axis) < 0.05f) {
+    Vector3 forward = ToGlm(basis * btVector3(0, 0, 1));
+    float turning = glm::dot(ToGlm(body->getAngularVelocity()), forward);
+    axis = forward * (turning < 0.0f ? -1.0f : 1.0f);
+  }
+  axis = math::Normalized(axis);
+  Vector3 w = ToGlm(body->getAngularVelocity());
+  Vector3 yaw = groundUp * glm::dot(w, groundUp);
+  Vector3 change = (axis * (std::acos(cosTilt) * k.rightingStrength) - (w - yaw) * k.rightingDamping) * dt;
+  body->setAngularVelocity(body->getAngularVelocity() + ToBt(change) * body->getAngularFactor());
+  body->activate();
 }
 
 void VehicleController::LateUpdate() {

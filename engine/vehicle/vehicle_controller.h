@@ -3,7 +3,8 @@
 // the chassis, steering from an input of -1..1, a motor from a throttle of 0..1, and a flag that
 // is true while any wheel touches the ground. Disabled, it applies no wheel forces at all.
 // Tuned as a toy racer: steering is limited by speed so the tyres never saturate, the car is
-// held upright on the ground, and ground materials slow it (sand). Optionally the steering holds a
+// held upright on the ground, and ground materials slow it (sand); optionally a car left on its
+// side or roof rolls back onto its wheels. Optionally the steering holds a
 // heading instead of a wheel angle.
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,16 @@ class VehicleController : public Component {
     float coastDeceleration = 2.5f;       ///< rolling resistance without throttle
     float uprightStiffness = 12.0f;       ///< how hard it turns its up axis to the ground normal
     float uprightDamping = 3.0f;
+    /// Righting: a car left on its side or roof near the ground rolls back onto its wheels. Above 0,
+    /// once its up axis has stayed more than rightingTilt degrees off the ground's up for
+    /// rightingDelay seconds with the ground within rightingReach below its centre of mass, it is
+    /// turned back at this angular acceleration per radian of tilt until it is nearly upright.
+    /// 0 (the default): no righting.
+    float rightingStrength = 0.0f;
+    float rightingDamping = 2.0f;
+    float rightingTilt = 60.0f;   ///< degrees
+    float rightingDelay = 0.4f;   ///< seconds
+    float rightingReach = 2.5f;   ///< units below the centre of mass
   };
 
   VehicleController();
@@ -88,6 +99,9 @@ class VehicleController : public Component {
   const Settings& GetSettings() const { return m_Settings; }
   void SetSettings(const Settings& settings);
 
+  /// True while the righting assist is turning the car back onto its wheels.
+  bool IsRighting() const { return m_Righting; }
+
   /// Keys: "wheels" ([{"name", "position", "radius", "steer", "drive"}]) and every field of Settings.
   void Deserialize(const nlohmann::json& data) override;
   void OnEnable() override;
@@ -105,6 +119,7 @@ class VehicleController : public Component {
   void BeforeWheels(float dt);
   void AfterWheels(float dt);
   void ClearContacts();
+  void RightUp(float dt);
 
   std::vector<Wheel> m_Wheels;
   std::vector<WheelState> m_States;
@@ -115,6 +130,8 @@ class VehicleController : public Component {
   float m_SteerAngle = 0.0f;  // current front-wheel angle, degrees
   int m_GroundedWheels = 0;
   int m_GroundGeneration = -1;
+  float m_TiltTime = 0.0f;  // seconds on its side or roof near the ground
+  bool m_Righting = false;
   std::unique_ptr<Raycaster> m_Raycaster;
   std::unique_ptr<Action> m_Action;
   Rigidbody* m_Body = nullptr;

@@ -43,6 +43,9 @@ MAX_STEER_ANGLE = 20
 # The steering holds a heading of at most this many degrees off the road's direction; letting go
 # straightens the car along the road.
 HEADING_LIMIT = 20
+# Righting: a car left on its side or roof near the road rolls back onto its wheels, pushed at this
+# angular acceleration per radian of tilt (the run's spin limit keeps the roll to about a second).
+RIGHTING_STRENGTH = 10
 
 # Twenty model shapes. Sizes in units: length, width, chassis height; wheel radius; wheelbase as
 # a share of the length; cabin: length share, height, offset along z (share of length), taper;
@@ -303,7 +306,10 @@ def car(shape_index, paint_index):
              "dampingCompression": 4.0, "dampingRelaxation": 5.0, "frictionSlip": 6.0, "rollInfluence": 0.05,
              "maxSteerAngle": MAX_STEER_ANGLE, "lateralGrip": LATERAL_GRIP,
              "headingLimit": HEADING_LIMIT, "headingResponse": 2.5, "steerSpeed": 240, "motorAcceleration": 30, "maxSpeed": 90,
-             "brakeDeceleration": 40, "coastDeceleration": 4.0, "uprightStiffness": 12, "uprightDamping": 3},
+             "brakeDeceleration": 40, "coastDeceleration": 4.0, "uprightStiffness": 12, "uprightDamping": 3,
+             # Left on its side or roof, it rolls back onto its wheels after a moment.
+             "rightingStrength": RIGHTING_STRENGTH, "rightingDamping": 2.0, "rightingTilt": 60, "rightingDelay": 0.4,
+             "rightingReach": 2.5},
             {"type": "EngineAudio", "clip": "engine_loop", "minPitch": 0.7, "maxPitch": 2.2, "topSpeed": 120,
              "idleVolume": 0.15, "fullVolume": 0.4},
             {"type": "ContactShadow", "size": r3([g["W"] + 0.5, g["L"] + 0.6]), "opacity": 0.55, "fadeHeight": 12},

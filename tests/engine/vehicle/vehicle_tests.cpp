@@ -75,6 +75,101 @@ TEST_F(VehicleTest, LandsStablyFromAHighJump) {
   }
 }
 
+// A car that ends on its side or roof near the ground rolls back onto its wheels after a moment,
+// with the run's spin limit; without the assist it stays where it fell.
+TEST_F(VehicleTest, RightingPutsACarOnItsSideOrRoofBackOnItsWheels) {
+  Tiles(3, 3);
+  struct Case {
+    const char* what;
+    int shape;
+    Vector3 tilt;      // pitch, yaw, roll as it drops
+    Vector3 velocity;  // at the drop
+    bool assist;
+  };
+  const Case cases[] = {
+      {"racer on its roof", 1, Vector3(0, 0, 180), Vector3(0.0f), true},
+      {"van on its left side", 5, Vector3(0, 30, 90), Vector3(0.0f), true},
+      {"buggy on its right side", 3, Vector3(0, 0, -90), Vector3(0.0f), true},
+      {"pickup on its roof, nose down", 4, Vector3(25, 0, 170), Vector3(0.0f), true},
+      {"racer sliding on its roof", 1, Vector3(0, 0, 180), Vector3(0, 0, 25), true},
+      {"racer on its roof, no assist", 1, Vector3(0, 0, 180), Vector3(0.0f), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* car = Car(Vector3(0, 2.5f, -200), c.shape);
+    auto* v = Vehicle(car);
+    if (!c.assist) {
+      auto settings = v->GetSettings();
+      settings.rightingStrength = 0.0f;
+      v->SetSettings(settings);
+    }
+    ASSERT_EQ(v->GetSettings().rightingStrength > 0.0f, c.assist);
+    car->GetTransform().SetEulerAngles(c.tilt);
+    Body(car)->SetMaxAngularVelocity(2);  // as during a run
+    Steps(1);
+    Body(car)->SetVelocity(c.velocity);
+    Steps(25);  // half a second: down and lying there, a crash to see
+    EXPECT_LT(Uprightness(car), 0.3f);
+    int righted = -1;
+    for (int i = 0; i < 250 && righted < 0; ++i) {  // five seconds
+      Steps(1);
+      if (Uprightness(car) > 0.95f && v->GroundedWheelCount() == 4) righted = i;
+    }
+    if (!c.assist) {
+      EXPECT_LT(righted, 0);
+      EXPECT_LT(Uprightness(car), 0.3f);
+    } else {
+      ASSERT_GE(righted, 0);
+      EXPECT_LT(righted, 150);  // within three seconds of lying there
+      Steps(100);               // and it stays on its wheels, at rest on the road
+      EXPECT_GT(Uprightness(car), 0.99f);
+      EXPECT_EQ(v->GroundedWheelCount(), 4);
+      EXPECT_FALSE(v->IsRighting());
+      EXPECT_NEAR(car->GetTransform().Position().y, 0.0f, 0.1f);
+    }
+    world.DestroyImmediate(car);
+  }
+}
+
+// Only a car on the ground is righted: one tumbling through the air tumbles on, the same with the
+// assist as without, and an upright car driving and steering is never touched.
+TEST_F(VehicleTest, RightingLeavesFlightAndUprightDrivingAlone) {
+  Tiles(3, 6);
+  auto rollAtTouchdown = [&](bool assist) {
+    auto* car = Car(Vector3(0, 40, 0));
+    auto* v = Vehicle(car);
+    auto settings = v->GetSettings();
+    if (!assist) settings.rightingStrength = 0.0f;
+    v->SetSettings(settings);
+    car->GetTransform().SetEulerAngles(Vector3(0, 0, 150));
+    Steps(1);
+    Body(car)->SetAngularVelocity(Vector3(0, 0, 3));
+    bool righting = false;
+    while (Body(car)->WorldCenterOfMass().y > 2.0f) {
+      Steps(1);
+      righting = righting || v->IsRighting();
+    }
+    EXPECT_FALSE(righting);
+    float roll = Uprightness(car);
+    world.DestroyImmediate(car);
+    return roll;
+  };
+  EXPECT_NEAR(rollAtTouchdown(true), rollAtTouchdown(false), 1e-3f);
+
+  auto* car = Car(Vector3(0, 0.5f, 0));
+  auto* v = Vehicle(car);
+  Steps(50);
+  v->SetThrottleInput(1);
+  bool righting = false;
+  for (int i = 0; i < 500; ++i) {  // ten seconds of weaving at full throttle
+    v->SetSteerInput((i / 60) % 2 ? 1.0f : -1.0f);
+    Steps(1);
+    righting = righting || v->IsRighting();
+  }
+  EXPECT_FALSE(righting);
+  EXPECT_GT(Uprightness(car), 0.95f);
+}
+
 TEST_F(VehicleTest, DrivesAndSteersAcrossTheGround) {
   Tiles(5, 8);
   for (float side : {1.0f, -1.0f}) {
