@@ -1,6 +1,7 @@
 // Replays through the real game, headless: recorded runs of every kind play again to the same
 // frame-by-frame path, distance, money and prop contacts; a changed configuration is reported; a
 // replay left in tests/replays is a regression test of its own; the best run's ghost follows it.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,6 +61,8 @@ struct RunCase {
   std::map<std::string, int> save;  // saved settings the run starts from
   std::function<bool(const Seen&)> isKind;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 ScenarioOptions WithSave(const std::map<std::string, int>& values, uint64_t seed) {
   ScenarioOptions options;

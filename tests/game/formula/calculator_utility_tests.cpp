@@ -1,5 +1,6 @@
 // The game's binding of formulas: saved settings and the argument list answer bracketed
 // parameters, everything else is 0, and the value comes back as a float.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,6 +39,8 @@ struct CalculatorCase {
   bool withArguments;
   float expected;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const CalculatorCase& c, std::ostream* os) { *os << c.formula; }
 
 class FormulaCalculatorCaseTest : public FormulaCalculatorTest,
                                   public ::testing::WithParamInterface<CalculatorCase> {};
@@ -108,6 +111,8 @@ struct FailureCase {
   bool withArguments;
   const char* kind;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.formula; }
 
 class FormulaCalculatorFailureTest : public FormulaCalculatorTest,
                                      public ::testing::WithParamInterface<FailureCase> {};

@@ -1,5 +1,6 @@
 // The exact decimal type: precision and rounding, scale, range, division, remainder and the
 // conversions from and to binary floating point.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +23,8 @@ struct ArithmeticCase {
   const char* b;
   const char* expected;  // exact text, scale included; "overflow" / "divide-by-zero" for failures
 };
+// Test output names the case, not its bytes.
+void PrintTo(const ArithmeticCase& c, std::ostream* os) { *os << c.a << " op " << c.b; }
 
 Decimal Apply(const Decimal& a, Op op, const Decimal& b) {
   switch (op) {
@@ -154,6 +157,8 @@ struct FromDoubleCase {
   double value;
   const char* expected;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const FromDoubleCase& c, std::ostream* os) { *os << c.value; }
 
 class FormulaDecimalFromDoubleTest : public ::testing::TestWithParam<FromDoubleCase> {};
 

@@ -1,5 +1,6 @@
 // Evaluation of formulas: result kinds, conversions, built-ins, callbacks, parameter tables and
 // the errors raised.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +38,8 @@ struct EvaluationCase {
   const char* input;
   const char* outcome;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const EvaluationCase& c, std::ostream* os) { *os << c.input; }
 
 class FormulaEvaluationTest : public ::testing::TestWithParam<EvaluationCase> {
  protected:

@@ -1,5 +1,6 @@
 // The formula grammar: tokens, precedence and associativity, the tree, syntax errors and the
 // recovery from lexical errors.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +72,8 @@ struct GrammarCase {
   const char* position;  // expected ErrorPosition
   size_t diagnostics;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const GrammarCase& c, std::ostream* os) { *os << c.input; }
 
 const GrammarCase kGrammarCases[] = {
     {"1+2*3", "(+ 1 (* 2 3))", nullptr, nullptr, 0},
@@ -264,6 +267,8 @@ struct RecoveryCase {
   std::vector<std::string> tokens;  // channel-0 token texts that survive
   std::vector<std::string> diagnostics;
 };
+// Test output names the case, not its bytes.
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.input; }
 
 class FormulaLexicalRecoveryTest : public ::testing::TestWithParam<RecoveryCase> {};
 

@@ -1,5 +1,6 @@
 // The replay file: what is written reads back the same, and a damaged or made-up file is refused
 // with a reason, never read past its end or trusted for a length.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +93,8 @@ struct BadFile {
   std::function<std::string(const ReplayFile&, std::string)> damage;
   const char* reason;  // a part of the error text
 };
+// Test output names the case, not its bytes.
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class ReplayFileRefuses : public ::testing::TestWithParam<BadFile> {};
 
