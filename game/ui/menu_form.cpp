@@ -564,8 +564,9 @@ void MenuForm::ShowScreen(bool ready) {
   if (engine::GameObject* g = gameObjects().Find("ReadyUI")) g->SetActive(ready);
   if (engine::GameObject* g = gameObjects().Find("RunUI")) g->SetActive(!ready);
   if (engine::GameObject* hint = gameObjects().Find("SteerText")) hint->SetActive(!m_Steered);
-  // A new run's bar starts empty with the car at its start, not where the last run left them.
-  if (!ready) UpdataNowDis(0);
+  // Each screen's bar starts empty with the car at its start: a new run's not where the last run
+  // left them, and a fresh save's first ready screen not at the layout's centre.
+  UpdataNowDis(0);
 }
 
 void MenuForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {

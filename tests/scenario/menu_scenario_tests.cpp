@@ -91,6 +91,13 @@ TEST(MenuScenario, FirstRunHudMarkerRidesTheFillAndTheSteeringHintGoesAtTheFirst
   ASSERT_TRUE(s.RunUntil([&] { return Ready() && Ready()->CanStart(); }, 40.0));
   MenuForm* menu = Menu();
   ASSERT_NE(menu, nullptr);
+  {
+    // A fresh save's first ready screen: nothing driven yet, the car waits at the bar's start.
+    s.Frames(2);
+    MarkerPlace p = PlaceOfMarker(*menu);
+    EXPECT_NEAR(p.fromFillEnd, 0.0f, 1.5f) << "the marker stood in the bar's middle at 'Best 0m'";
+    EXPECT_TRUE(p.onBar);
+  }
   ASSERT_TRUE(s.TapWidget("RectButton"));
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureMain>(); }, 2.0));
   EXPECT_TRUE(menu->GetObj("SteerText")->ActiveInHierarchy()) << "a new player is told how to steer";
