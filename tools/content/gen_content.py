@@ -64,13 +64,17 @@ CONFIG = {
     "offLineCalculator": "20+4*[OffLineLevel]",
     "offLineMoneyCalculator": "Min(Round(150*Pow(1.12,[OffLineLevel]),0)*10,2000000000)",
     # Money of a run from its distance in metres. Prices and rewards stop below the int range of
-    # the saved money.
-    "runGetMoneyCalculator": "Min([Args0]*2,2000000000)",
+    # the saved money. The reward carries most of a run's income (fewer coins on the road, see
+    # gen_scenes.py): it follows the distance, where the coins a player happens to pick up swing
+    # from run to run.
+    "runGetMoneyCalculator": "Min(Round([Args0]*3.5,0),2000000000)",
     "defCarPosition": [0, 0.04, 70],  # the height at which the car rests on its wheels
     "defCameraPosition": [0, 5.5, 58],
     "defCameraEulerAngles": [14, 0, 0],
-    # Speed pads 200..209, gentle to wild.
-    "speedUpV": [60, 80, 100, 120, 150, 180, 220, 260, 300, 350],
+    # Speed pads 200..209, gentle to wild. The road uses 200..203: pushes small enough that pads met
+    # one after another at high speed no longer carry the car on for tens of kilometres (with 60..120
+    # single runs went 10-35 km against 3-7 km, earning up to 13x the runs before them).
+    "speedUpV": [45, 50, 55, 60, 150, 180, 220, 260, 300, 350],
     # The blur and air trail last longer the faster the boost leaves the car ([Args0] is its forward
     # speed; the lower-case [args0] of the built-in default would never read the argument).
     "glimoRadialBlurTime": "0.0025*[Args0]+0.375",

@@ -156,16 +156,17 @@ def road_props(rng, k, z_from, z_to):
         serial[0] += 1
         out.append(place(kind, x, z, serial[0]))
 
-    # Every stretch gets a pad and two obstacle groups; coins fill the rest; a shield and a cash
+    # Every stretch gets a pad and two obstacle groups; coins fill part of the rest (the run reward
+    # carries most of the income: coins picked up swing a lot from run to run); a shield and a cash
     # carrier every other segment.
-    deck = ["pad", "obstacles", "obstacles", "line", "arc", "gap", "line"] + (["shield"] if k % 2 == 1 else ["arc"])
+    deck = ["pad", "obstacles", "obstacles", "line", "arc", "gap", "gap"] + (["shield"] if k % 2 == 1 else ["arc"])
     rng.shuffle(deck)
     z = z_from
     while z < z_to - 20:
-        pattern = deck.pop() if deck else rng.choice(["line", "arc", "gap", "gap"])
+        pattern = deck.pop() if deck else rng.choice(["line", "arc", "gap", "gap", "gap"])
         if pattern == "line":
             lane = rng.choice(LANES)
-            n = rng.randint(3, 4)
+            n = rng.randint(2, 3)
             for i in range(n):
                 add("Money", lane, z + i * 10)
             z += n * 10 + 15
@@ -190,8 +191,7 @@ def road_props(rng, k, z_from, z_to):
             strength = min(3, max(0, (k - 1) // 2 + rng.randint(-1, 1)))
             lane = rng.choice(LANES)
             add("SpeedPad%d" % strength, lane, z)
-            for i in range(2):
-                add("Money", lane, z + 14 + i * 10)
+            add("Money", lane, z + 14)
             z += 65
         elif pattern == "shield":
             add("Invincible", rng.choice(LANES), z)
