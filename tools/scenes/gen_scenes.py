@@ -156,10 +156,12 @@ def road_props(rng, k, z_from, z_to):
         serial[0] += 1
         out.append(place(kind, x, z, serial[0]))
 
-    # Every stretch gets a pad and two obstacle groups; coins fill part of the rest (the run reward
-    # carries most of the income: coins picked up swing a lot from run to run); a shield and a cash
-    # carrier every other segment.
-    deck = ["pad", "obstacles", "obstacles", "line", "arc", "gap", "gap"] + (["shield"] if k % 2 == 1 else ["arc"])
+    # Every stretch gets two obstacle groups; coins fill part of the rest (the run reward carries most
+    # of the income: coins picked up swing a lot from run to run). Every other stretch gets a pad (on
+    # every one, pads met one after another at high speed kept the car going for tens of kilometres)
+    # and, past Ground1 where the first runs end, a shield and a cash carrier.
+    deck = (["pad" if k % 2 == 1 else "gap", "obstacles", "obstacles", "line", "arc", "gap", "gap"]
+            + (["shield"] if k % 2 == 1 and k > 1 else ["arc"]))
     rng.shuffle(deck)
     z = z_from
     while z < z_to - 20:
