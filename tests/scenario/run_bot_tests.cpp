@@ -85,7 +85,7 @@ TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
   AutoplayBot::Options options;
-  options.maxRuns = 5;  // the fourth run is the first to leave whole segments behind
+  options.maxRuns = 8;  // a few runs before one leaves whole segments behind
   auto bot = AutoplayBot::Install(s.App(), options);
   auto tiles = [] {
     std::vector<engine::GameObject*> out;
