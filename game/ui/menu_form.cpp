@@ -515,7 +515,7 @@ void MenuForm::OnOpen(const std::any& userData) {
   if (drLevel) UpdataLevelDis(drLevel->Exp());
   else Log::Warning("Level DataTable not found id = {0}.", nextLevel);
 
-  for (int i = 0; i < 4; ++i) UpdataText(kUpgrades[i].needGold, {static_cast<int>(UpgradeCost(i))});
+  for (int i = 0; i < 4; ++i) UpdataText(kUpgrades[i].needGold, {Wallet::Charge(UpgradeCost(i))});
   for (int i = 0; i < 4; ++i) {
     int level = Settings().GetInt(kUpgrades[i].levelKey, 0);
     UpdataText(kUpgrades[i].level, {level + 1});
