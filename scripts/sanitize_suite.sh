@@ -16,4 +16,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The long checks keep their ./test size here (the fuzzers have their own sanitizer tree).
 export QUELLAR_GAME_KILLS=8
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^FuzzSmoke$' "$@"
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
+status=0
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E '^FuzzSmoke$' -LE gpu "$@" || status=1
+# The windowed tests load the GL driver, which leaks from a module it has unloaded by exit (no name
+# to suppress it by): they run with every check but the leak check.
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L gpu "$@" || status=1
+exit "$status"
