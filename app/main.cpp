@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/core/device.h"
@@ -75,9 +76,8 @@ int PlayReplay(const std::string& path, Quellar::GameOptions options) {
   return rc;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for beyond the game's own options.
+struct CommandLine {
   Quellar::GameOptions options;
   int runs = -1;
   int quality = -1;
@@ -85,9 +85,10 @@ int main(int argc, char** argv) {
   std::string profile = "perfect";
   std::string runLog;
   std::string replayPath;
-  options.headless = false;
-  options.saveDir = Quellar::GameApp::DefaultSaveDir();
-  options.contentDir = Quellar::GameApp::DefaultContentDir();
+};
+
+// Reads the options into `cl`; an exit code when the program ends here (help, a bad option).
+std::optional<int> ParseArgs(int argc, char** argv, CommandLine& cl) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -102,114 +103,132 @@ int main(int argc, char** argv) {
       PrintHelp();
       return 0;
     } else if (a == "--headless") {
-      options.headless = true;
+      cl.options.headless = true;
     } else if (a == "--autoplay") {
-      options.autoplay = true;
+      cl.options.autoplay = true;
     } else if (a == "--runs") {
       if (!ParseInt(value("--runs"), n) || n < 1) { std::fprintf(stderr, "quellar: bad --runs\n"); return 2; }
-      runs = static_cast<int>(n);
+      cl.runs = static_cast<int>(n);
     } else if (a == "--console") {
-      console = true;
+      cl.console = true;
     } else if (a == "--quality") {
       const int last = static_cast<int>(engine::QualitySettings::Names().size()) - 1;
       if (!ParseInt(value("--quality"), n) || n < 0 || n > last) {
         std::fprintf(stderr, "quellar: bad --quality, expected 0 to %d\n", last);
         return 2;
       }
-      quality = static_cast<int>(n);
+      cl.quality = static_cast<int>(n);
     } else if (a == "--profile") {
-      profile = value("--profile");
-      if (!Quellar::AutoplayBot::FindProfile(profile)) {
-        std::fprintf(stderr, "quellar: unknown --profile '%s' (%s)\n", profile.c_str(),
+      cl.profile = value("--profile");
+      if (!Quellar::AutoplayBot::FindProfile(cl.profile)) {
+        std::fprintf(stderr, "quellar: unknown --profile '%s' (%s)\n", cl.profile.c_str(),
                      Quellar::AutoplayBot::ProfileNames().c_str());
         return 2;
       }
     } else if (a == "--replay") {
-      replayPath = value("--replay");
+      cl.replayPath = value("--replay");
     } else if (a == "--run-log") {
-      runLog = value("--run-log");
+      cl.runLog = value("--run-log");
     } else if (a == "--frames") {
       if (!ParseInt(value("--frames"), n) || n < 0) { std::fprintf(stderr, "quellar: bad --frames\n"); return 2; }
-      options.frames = static_cast<int>(n);
+      cl.options.frames = static_cast<int>(n);
     } else if (a == "--seed") {
       if (!ParseInt(value("--seed"), n)) { std::fprintf(stderr, "quellar: bad --seed\n"); return 2; }
-      options.seed = static_cast<uint64_t>(n);
+      cl.options.seed = static_cast<uint64_t>(n);
     } else if (a == "--save-dir") {
-      options.saveDir = value("--save-dir");
+      cl.options.saveDir = value("--save-dir");
     } else if (a == "--content") {
-      options.contentDir = value("--content");
+      cl.options.contentDir = value("--content");
     } else if (a == "--log-file") {
-      options.logFile = value("--log-file");
+      cl.options.logFile = value("--log-file");
     } else if (a == "--screenshot") {
-      options.screenshot = value("--screenshot");
+      cl.options.screenshot = value("--screenshot");
     } else if (a == "--gles") {
-      options.gles = true;
+      cl.options.gles = true;
     } else if (a == "--window") {
       int w = 0, h = 0;
       if (std::sscanf(value("--window"), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
         std::fprintf(stderr, "quellar: bad --window, expected WxH\n");
         return 2;
       }
-      options.windowWidth = w;
-      options.windowHeight = h;
+      cl.options.windowWidth = w;
+      cl.options.windowHeight = h;
     } else {
       std::fprintf(stderr, "quellar: unknown option '%s' (see --help)\n", a.c_str());
       return 2;
     }
   }
+  return std::nullopt;
+}
+
+// Bounds of a session the options leave open.
+void ApplyDefaults(CommandLine& cl) {
   // Headless play has no window to close: it plays a bounded session. The bot's runs bound an
   // autoplay session (--frames caps it only when given); without the bot it is 600 frames.
-  if (options.headless && options.autoplay && runs < 0) runs = 3;
-  if (options.headless && options.frames < 0 && !options.autoplay) options.frames = 600;
-  if (!options.screenshot.empty()) {
-    options.headless = false;
-    if (options.frames < 0) options.frames = 120;
+  if (cl.options.headless && cl.options.autoplay && cl.runs < 0) cl.runs = 3;
+  if (cl.options.headless && cl.options.frames < 0 && !cl.options.autoplay) cl.options.frames = 600;
+  if (!cl.options.screenshot.empty()) {
+    cl.options.headless = false;
+    if (cl.options.frames < 0) cl.options.frames = 120;
   }
+}
 
-  if (!replayPath.empty()) return PlayReplay(replayPath, std::move(options));
+// The bot plays until its runs are done, the frames run out or it stalls (exit code 1).
+int RunAutoplay(Quellar::GameApp& app, const CommandLine& cl) {
+  Quellar::AutoplayBot::Options botOptions;
+  botOptions.maxRuns = cl.runs;
+  botOptions.profile = *Quellar::AutoplayBot::FindProfile(cl.profile);
+  botOptions.seed = app.Options().seed;
+  botOptions.runLog = cl.runLog;
+  auto bot = Quellar::AutoplayBot::Install(app, botOptions);
+  int rc = 0;
+  int frames = app.Options().frames;
+  // A bot that finishes no run in this much clock time is stuck: end the session as a failure.
+  constexpr double kStallSeconds = 15 * 60;
+  size_t runsDone = 0;
+  double lastProgress = app.World().GetTime().unscaledTime;
+  for (int i = 0; (frames < 0 || i < frames) && !bot->Finished(); ++i) {
+    if (!app.Frame()) break;
+    double now = app.World().GetTime().unscaledTime;
+    if (bot->Runs().size() != runsDone) {
+      runsDone = bot->Runs().size();
+      lastProgress = now;
+    } else if (now - lastProgress > kStallSeconds) {
+      engine::Log::Error("The autoplay bot finished no run in {0} s; the session stops.", kStallSeconds);
+      rc = 1;
+      break;
+    }
+  }
+  std::printf("%s\n", bot->Summary().c_str());
+  return rc;
+}
 
-  Quellar::GameApp app(std::move(options));
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  cl.options.headless = false;
+  cl.options.saveDir = Quellar::GameApp::DefaultSaveDir();
+  cl.options.contentDir = Quellar::GameApp::DefaultContentDir();
+  if (auto exitCode = ParseArgs(argc, argv, cl)) return *exitCode;
+  ApplyDefaults(cl);
+
+  if (!cl.replayPath.empty()) return PlayReplay(cl.replayPath, std::move(cl.options));
+
+  Quellar::GameApp app(std::move(cl.options));
   if (!app.Boot()) {
     engine::Log::Error("The game could not start.");
     return 1;
   }
-  if (console) engine::DebugConsole::SetOpen(true);
-  if (quality >= 0) {
+  if (cl.console) engine::DebugConsole::SetOpen(true);
+  if (cl.quality >= 0) {
     // Saved before the first frame, so the launch applies it as a level the player chose.
     if (auto* setting = framework::ServiceRegistry::Instance().Get<framework::SettingComponent>()) {
-      setting->SetInt(Quellar::Constant::Setting::QualityLevel, quality);
+      setting->SetInt(Quellar::Constant::Setting::QualityLevel, cl.quality);
       setting->Save();
     }
   }
-  int rc = 0;
-  if (app.Options().autoplay) {
-    Quellar::AutoplayBot::Options botOptions;
-    botOptions.maxRuns = runs;
-    botOptions.profile = *Quellar::AutoplayBot::FindProfile(profile);
-    botOptions.seed = app.Options().seed;
-    botOptions.runLog = runLog;
-    auto bot = Quellar::AutoplayBot::Install(app, botOptions);
-    int frames = app.Options().frames;
-    // A bot that finishes no run in this much clock time is stuck: end the session as a failure.
-    constexpr double kStallSeconds = 15 * 60;
-    size_t runsDone = 0;
-    double lastProgress = app.World().GetTime().unscaledTime;
-    for (int i = 0; (frames < 0 || i < frames) && !bot->Finished(); ++i) {
-      if (!app.Frame()) break;
-      double now = app.World().GetTime().unscaledTime;
-      if (bot->Runs().size() != runsDone) {
-        runsDone = bot->Runs().size();
-        lastProgress = now;
-      } else if (now - lastProgress > kStallSeconds) {
-        engine::Log::Error("The autoplay bot finished no run in {0} s; the session stops.", kStallSeconds);
-        rc = 1;
-        break;
-      }
-    }
-    std::printf("%s\n", bot->Summary().c_str());
-  } else {
-    rc = app.Run();
-  }
+  int rc = app.Options().autoplay ? RunAutoplay(app, cl) : app.Run();
   std::printf("%s\n", app.Summary().c_str());
   return rc;
 }

@@ -113,6 +113,10 @@ class PhysicsSystem : public System {
 
   void RebuildCollider(ColliderEntry& e);
   void RebuildBody(BodyEntry& e);
+  void CollectChildren(BodyEntry& b);
+  void LayOutCompound(BodyEntry& b);
+  void FitBodyToShape(BodyEntry& b);
+  void FillBodyFilter(BodyEntry& b);
   void ResolveAttachments();
   void AddToWorld(ColliderEntry& e);
   void RemoveFromWorld(ColliderEntry& e);

@@ -266,76 +266,88 @@ void WindowBackend::PumpEvents(World& world) {
     lifecycle.swap(m_LifecyclePending);
   }
   for (uint32_t type : lifecycle) HandleLifecycle(world, type);
-  auto fingerSlot = [&](SDL_FingerID id, bool create) -> int {
-    for (int i = 0; i < 8; ++i)
-      if (m_FingerIds[i] == static_cast<int64_t>(id)) return i;
-    if (!create) return -1;
-    for (int i = 0; i < 8; ++i)
-      if (m_FingerIds[i] < 0) {
-        m_FingerIds[i] = static_cast<int64_t>(id);
-        return i;
-      }
-    return -1;
-  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1 && !e.key.repeat) DebugConsole::Toggle();
     if (m_Console && m_Console->ProcessEvent(e)) continue;
-    switch (e.type) {
-      case SDL_QUIT:
-        world.RequestQuit();
-        break;
-      // SDL_APP_* lifecycle events were handled by LifecycleWatch when SDL raised them.
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; break;
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: m_Minimised = false; break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: m_FocusLost = true; break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: m_FocusLost = false; break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
-          default: break;
-        }
-        UpdatePaused(world);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::PointerDown(0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Input::PointerUp(0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-          Input::PointerMove(0, static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy);
-        break;
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        int slot = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-        if (slot < 0) break;
-        float x = e.tfinger.x * static_cast<float>(m_DrawableW), y = e.tfinger.y * static_cast<float>(m_DrawableH);
-        if (e.type == SDL_FINGERDOWN) Input::PointerDown(slot, x, y);
-        else if (e.type == SDL_FINGERMOTION) Input::PointerMove(slot, x, y);
-        else {
-          Input::PointerUp(slot, x, y);
-          m_FingerIds[slot] = -1;
-        }
-        break;
-      }
-      case SDL_KEYDOWN:
-        if (!e.key.repeat)
-          if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::KeyDown(k);
-        break;
-      case SDL_KEYUP:
-        if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::KeyUp(k);
-        break;
-      default:
-        break;
+    HandleEvent(world, e, sx, sy);
+  }
+}
+
+void WindowBackend::HandleEvent(World& world, const SDL_Event& e, float sx, float sy) {
+  switch (e.type) {
+    case SDL_QUIT:
+      world.RequestQuit();
+      break;
+    // SDL_APP_* lifecycle events were handled by LifecycleWatch when SDL raised them.
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(world, e.window.event);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        Input::PointerDown(0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        Input::PointerUp(0, static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        Input::PointerMove(0, static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      HandleFinger(e.type, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat)
+        if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::KeyDown(k);
+      break;
+    case SDL_KEYUP:
+      if (KeyCode k = ToKey(e.key.keysym.sym); k != KeyCode::None) Input::KeyUp(k);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::HandleWindowEvent(World& world, uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: m_Minimised = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: m_FocusLost = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: m_FocusLost = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+    default: break;
+  }
+  UpdatePaused(world);
+}
+
+int WindowBackend::FingerSlot(int64_t id, bool create) {
+  for (int i = 0; i < 8; ++i)
+    if (m_FingerIds[i] == id) return i;
+  if (!create) return -1;
+  for (int i = 0; i < 8; ++i)
+    if (m_FingerIds[i] < 0) {
+      m_FingerIds[i] = id;
+      return i;
     }
+  return -1;
+}
+
+void WindowBackend::HandleFinger(uint32_t type, int64_t fingerId, float fx, float fy) {
+  int slot = FingerSlot(fingerId, type == SDL_FINGERDOWN);
+  if (slot < 0) return;
+  float x = fx * static_cast<float>(m_DrawableW), y = fy * static_cast<float>(m_DrawableH);
+  if (type == SDL_FINGERDOWN) Input::PointerDown(slot, x, y);
+  else if (type == SDL_FINGERMOTION) Input::PointerMove(slot, x, y);
+  else {
+    Input::PointerUp(slot, x, y);
+    m_FingerIds[slot] = -1;
   }
 }
 

@@ -74,6 +74,13 @@ class WindowBackend final : public System {
   static int LifecycleWatch(void* self, ::SDL_Event* event);
   /// Acts on one lifecycle event on the game's thread.
   void HandleLifecycle(World& world, uint32_t type);
+  /// One queued event: quit, window changes, pointers and keys.
+  void HandleEvent(World& world, const ::SDL_Event& event, float scaleX, float scaleY);
+  void HandleWindowEvent(World& world, uint8_t event);
+  /// A touch at (fx, fy), 0..1 of the drawable, to the pointer slot of its finger.
+  void HandleFinger(uint32_t type, int64_t fingerId, float fx, float fy);
+  /// The pointer slot of a finger (a free one for a new finger); -1 when all are taken.
+  int FingerSlot(int64_t id, bool create);
 
   SDL_Window* m_Window = nullptr;
   void* m_Context = nullptr;

@@ -190,59 +190,18 @@ void EntityComponent::Show(Pending& p) {
     Fail(p, "Entity asset '" + p.assetName + "' is not loaded.");
     return;
   }
-  engine::World& world = *GetWorld();
-
-  // A pooled instance of the same asset first.
-  engine::GameObject* object = nullptr;
-  for (auto it = group->m_Pool.begin(); it != group->m_Pool.end(); ++it) {
-    if (it->assetName == p.assetName && it->object && !it->object->IsDestroyed()) {
-      object = it->object;
-      group->m_Pool.erase(it);
-      break;
-    }
-  }
-  bool newInstance = object == nullptr;
-  if (newInstance) {
-    try {
-      object = engine::ObjectLoader::Instantiate(world, **tmpl, group->GroupObject());
-    } catch (const std::exception& e) {
-      Fail(p, "Can not instantiate entity asset '" + p.assetName + "': " + e.what());
-      return;
-    }
-  }
+  bool newInstance = false;
+  engine::GameObject* object = TakeInstance(p, group, *tmpl, newInstance);
+  if (!object) return;
 
   Entity* entity = object->GetComponent<Entity>();
   if (!entity) entity = object->AddComponent<Entity>();
   entity->m_Owner = this;
   entity->m_OwnerAlive = engine::Weak(this);
 
-  // The logic: reuse the instance's own when the requested type matches, else make a new one.
-  EntityLogic* logic = entity->m_Logic;
-  if (!logic) logic = object->GetComponent<EntityLogic>();  // carried by the template itself
-  std::unique_ptr<EntityLogic> made;
-  if (p.factory) {
-    made = p.factory();
-  } else if (!p.logicTypeName.empty()) {
-    if (!logic || entity->m_LogicTypeName != p.logicTypeName) made = EntityLogicRegistry::Instance().Create(p.logicTypeName);
-  }
-  if (made && logic) {
-    const EntityLogic& a = *made;
-    const EntityLogic& b = *logic;
-    if (typeid(a) == typeid(b)) made.reset();  // the instance already has this class: keep it
-  }
   bool initLogic = false;
-  if (made) {
-    if (logic) world.Destroy(logic);
-    logic = static_cast<EntityLogic*>(object->AttachComponent(std::move(made)));
-    initLogic = true;
-  } else if (!logic) {
-    if (newInstance) world.Destroy(object);
-    else group->m_Pool.push_back({p.assetName, object, ClockNow()});
-    Fail(p, "Entity asset '" + p.assetName + "' has no entity logic and none was named.");
-    return;
-  } else if (!entity->m_Logic) {
-    initLogic = true;  // the template's own logic, first show
-  }
+  EntityLogic* logic = ResolveLogic(p, group, object, entity, newInstance, initLogic);
+  if (!logic) return;
 
   entity->m_Id = p.id;
   entity->m_AssetName = p.assetName;
@@ -269,6 +228,64 @@ void EntityComponent::Show(Pending& p) {
   float duration = static_cast<float>(ClockNow() - p.startTime);
   RaiseEvent(this, std::make_shared<ShowEntitySuccessEventArgs>(entity, std::type_index(typeid(logicRef)),
                                                                 entity->m_LogicTypeName, duration, p.userData));
+}
+
+// A pooled instance of the same asset, else a new one from the template; nullptr (failed) when
+// the template can not be instantiated.
+engine::GameObject* EntityComponent::TakeInstance(Pending& p, EntityGroup* group, const TemplatePtr& tmpl,
+                                                  bool& newInstance) {
+  engine::World& world = *GetWorld();
+  engine::GameObject* object = nullptr;
+  for (auto it = group->m_Pool.begin(); it != group->m_Pool.end(); ++it) {
+    if (it->assetName == p.assetName && it->object && !it->object->IsDestroyed()) {
+      object = it->object;
+      group->m_Pool.erase(it);
+      break;
+    }
+  }
+  newInstance = object == nullptr;
+  if (newInstance) {
+    try {
+      object = engine::ObjectLoader::Instantiate(world, *tmpl, group->GroupObject());
+    } catch (const std::exception& e) {
+      Fail(p, "Can not instantiate entity asset '" + p.assetName + "': " + e.what());
+      return nullptr;
+    }
+  }
+  return object;
+}
+
+// The logic: reuse the instance's own when the requested type matches, else make a new one.
+// nullptr (failed, the instance put back) when there is none.
+EntityLogic* EntityComponent::ResolveLogic(Pending& p, EntityGroup* group, engine::GameObject* object, Entity* entity,
+                                           bool newInstance, bool& initLogic) {
+  engine::World& world = *GetWorld();
+  EntityLogic* logic = entity->m_Logic;
+  if (!logic) logic = object->GetComponent<EntityLogic>();  // carried by the template itself
+  std::unique_ptr<EntityLogic> made;
+  if (p.factory) {
+    made = p.factory();
+  } else if (!p.logicTypeName.empty()) {
+    if (!logic || entity->m_LogicTypeName != p.logicTypeName) made = EntityLogicRegistry::Instance().Create(p.logicTypeName);
+  }
+  if (made && logic) {
+    const EntityLogic& a = *made;
+    const EntityLogic& b = *logic;
+    if (typeid(a) == typeid(b)) made.reset();  // the instance already has this class: keep it
+  }
+  if (made) {
+    if (logic) world.Destroy(logic);
+    logic = static_cast<EntityLogic*>(object->AttachComponent(std::move(made)));
+    initLogic = true;
+  } else if (!logic) {
+    if (newInstance) world.Destroy(object);
+    else group->m_Pool.push_back({p.assetName, object, ClockNow()});
+    Fail(p, "Entity asset '" + p.assetName + "' has no entity logic and none was named.");
+    return nullptr;
+  } else if (!entity->m_Logic) {
+    initLogic = true;  // the template's own logic, first show
+  }
+  return logic;
 }
 
 // ---------------------------------------------------------------- hide

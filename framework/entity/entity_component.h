@@ -190,6 +190,9 @@ class EntityComponent : public ServiceComponent {
   void RequestTemplate(int entityId, uint64_t order, const std::string& assetName, int priority);
   static std::optional<TemplatePtr> DecodeTemplate(const Asset& asset, std::string& error);
   void Show(Pending& p);
+  engine::GameObject* TakeInstance(Pending& p, EntityGroup* group, const TemplatePtr& tmpl, bool& newInstance);
+  EntityLogic* ResolveLogic(Pending& p, EntityGroup* group, engine::GameObject* object, Entity* entity,
+                            bool newInstance, bool& initLogic);
   void Fail(const Pending& p, const std::string& error);
   void InternalHide(Entity* entity, bool isShutdown, const std::any& userData);
   void InternalDetach(Entity* child, const std::any& userData);

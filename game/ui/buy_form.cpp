@@ -292,70 +292,83 @@ void BuyForm::SetCarInfo(bool /*init*/) {
       continue;
     }
     m_NowCar = car;
-    const int diamonds = Diamonds();
     const bool owned = Owned(carId);
     const bool open = PageOpen(carId);
 
-    const bool bigMark = AttentionMark(owned, open, car->BuyType(), car->Diamond(), diamonds,
-                                       car->BuyType() == 3 && video.Ready(), false);
-    if (bigMark) ShowObject("ShipinGanTanHao");
-    else HideObject("ShipinGanTanHao");
-    for (int q = 1; q <= CarsPerPage; ++q) {
-      const int id = CarIdOf(page, q);
-      const DRCar* other = CarRow(id);
-      const bool mark = other && AttentionMark(Owned(id), PageOpen(id), other->BuyType(), other->Diamond(), diamonds,
-                                               other->BuyType() == 3 && video.Ready(), true);
-      if (mark) ShowObject("SmallGanTanHao" + std::to_string(q));
-      else HideObject("SmallGanTanHao" + std::to_string(q));
-    }
-
-    UpdataText("BuyNum", {car->Diamond()});
-    UpdataText("StrLevel", {car->StrLevel()});
-    UpdataText("SpeLevel", {car->SpeLevel()});
-    UpdataText("BouLevel", {car->BouLevel()});
-    std::string skill = car->SkillTex();
-    auto* localization = GameEntry::Localization();
-    const std::string skillKey = "CarSkill." + std::to_string(car->Skill());
-    if (localization && localization->HasRawString(skillKey)) skill = localization->GetString(skillKey);
-    UpdataText("EwaiText", {skill});
-    UpdateFillAmount("Redjindutiao", static_cast<float>(car->StrLevel()) / 5.0f);
-    UpdateFillAmount("Greenjindutiao", static_cast<float>(car->SpeLevel()) / 5.0f);
-    UpdateFillAmount("Bluejindutiao", static_cast<float>(car->BouLevel()) / 5.0f);
-
-    for (engine::GameObject* emblem : GetObj("HuiZhang")->Children()) emblem->SetActive(false);
-    ShowObject(car->LevelName());
-    UpdataText("CarName" + car->LevelName(), {car->CarName()});
-
+    auto videoReady = [&video] { return video.Ready(); };
+    ShowAttentionMarks(page, car, owned, open, videoReady);
+    ShowCarStats(car);
     ShowModel(page, position);
+    ShowCarAction(page, carId, car, owned, open, videoReady);
+  }
+}
 
-    switch (ActionOf(UserCarId() == carId, owned, open, car->BuyType())) {
-      case CarAction::InUse:
-        ShowAction(false, false, true, false);
-        HideObject("Shipin");
-        break;
-      case CarAction::Use:
-        ShowAction(false, true, false, false);
-        HideObject("Shipin");
-        break;
-      case CarAction::Buy:
-        HideObject("Shipin");
-        ShowAction(true, false, false, false);
-        break;
-      case CarAction::Video:
-        ShowAction(false, false, false, false);
-        ShowObject("Shipin");
-        ControlLook::Set(GetObj("Shipin"), video.Ready(), "Why.NoVideo");
-        break;
-      case CarAction::Locked:
-        HideObject("Shipin");
-        ShowAction(false, false, false, true);
-        if (auto notice = LockedNotice(car->BuyType(), car->Diamond())) {
-          // A car of a closed page opens with the page's first car: say which one.
-          const DRCar* first = *notice == "LOCKED" ? CarRow(FirstCarOfPage(page)) : nullptr;
-          UpdataText("WeijiesuoText", {first ? LockedByFirstCarText(first->CarName()) : DialogSupport::ArgText(*notice)});
-        }
-        break;
-    }
+// The big mark for the chosen car, the small ones for every car of the page.
+void BuyForm::ShowAttentionMarks(int page, const DRCar* car, bool owned, bool open,
+                                 const std::function<bool()>& videoReady) {
+  const int diamonds = Diamonds();
+  const bool bigMark = AttentionMark(owned, open, car->BuyType(), car->Diamond(), diamonds,
+                                     car->BuyType() == 3 && videoReady(), false);
+  if (bigMark) ShowObject("ShipinGanTanHao");
+  else HideObject("ShipinGanTanHao");
+  for (int q = 1; q <= CarsPerPage; ++q) {
+    const int id = CarIdOf(page, q);
+    const DRCar* other = CarRow(id);
+    const bool mark = other && AttentionMark(Owned(id), PageOpen(id), other->BuyType(), other->Diamond(), diamonds,
+                                             other->BuyType() == 3 && videoReady(), true);
+    if (mark) ShowObject("SmallGanTanHao" + std::to_string(q));
+    else HideObject("SmallGanTanHao" + std::to_string(q));
+  }
+}
+
+void BuyForm::ShowCarStats(const DRCar* car) {
+  UpdataText("BuyNum", {car->Diamond()});
+  UpdataText("StrLevel", {car->StrLevel()});
+  UpdataText("SpeLevel", {car->SpeLevel()});
+  UpdataText("BouLevel", {car->BouLevel()});
+  std::string skill = car->SkillTex();
+  auto* localization = GameEntry::Localization();
+  const std::string skillKey = "CarSkill." + std::to_string(car->Skill());
+  if (localization && localization->HasRawString(skillKey)) skill = localization->GetString(skillKey);
+  UpdataText("EwaiText", {skill});
+  UpdateFillAmount("Redjindutiao", static_cast<float>(car->StrLevel()) / 5.0f);
+  UpdateFillAmount("Greenjindutiao", static_cast<float>(car->SpeLevel()) / 5.0f);
+  UpdateFillAmount("Bluejindutiao", static_cast<float>(car->BouLevel()) / 5.0f);
+
+  for (engine::GameObject* emblem : GetObj("HuiZhang")->Children()) emblem->SetActive(false);
+  ShowObject(car->LevelName());
+  UpdataText("CarName" + car->LevelName(), {car->CarName()});
+}
+
+void BuyForm::ShowCarAction(int page, int carId, const DRCar* car, bool owned, bool open,
+                            const std::function<bool()>& videoReady) {
+  switch (ActionOf(UserCarId() == carId, owned, open, car->BuyType())) {
+    case CarAction::InUse:
+      ShowAction(false, false, true, false);
+      HideObject("Shipin");
+      break;
+    case CarAction::Use:
+      ShowAction(false, true, false, false);
+      HideObject("Shipin");
+      break;
+    case CarAction::Buy:
+      HideObject("Shipin");
+      ShowAction(true, false, false, false);
+      break;
+    case CarAction::Video:
+      ShowAction(false, false, false, false);
+      ShowObject("Shipin");
+      ControlLook::Set(GetObj("Shipin"), videoReady(), "Why.NoVideo");
+      break;
+    case CarAction::Locked:
+      HideObject("Shipin");
+      ShowAction(false, false, false, true);
+      if (auto notice = LockedNotice(car->BuyType(), car->Diamond())) {
+        // A car of a closed page opens with the page's first car: say which one.
+        const DRCar* first = *notice == "LOCKED" ? CarRow(FirstCarOfPage(page)) : nullptr;
+        UpdataText("WeijiesuoText", {first ? LockedByFirstCarText(first->CarName()) : DialogSupport::ArgText(*notice)});
+      }
+      break;
   }
 }
 

@@ -3,6 +3,7 @@
 // emblem and name, and what can be done with it: use, buy with diamonds, unlock by a video, or a
 // notice of how it is won elsewhere. Also shows the player's level and, after a level-up, plays it.
 #include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,11 @@ class BuyForm : public UGuiForm {
   void OnDestroy() override;
 
  private:
+  // The parts of SetCarInfo for the chosen car; videoReady asks the video status at most once.
+  void ShowAttentionMarks(int page, const DRCar* car, bool owned, bool open, const std::function<bool()>& videoReady);
+  void ShowCarStats(const DRCar* car);
+  void ShowCarAction(int page, int carId, const DRCar* car, bool owned, bool open,
+                     const std::function<bool()>& videoReady);
   engine::PagedView* View() const;
   int CurrentPage() const;
   engine::GameObject* PageObject(int page) const;

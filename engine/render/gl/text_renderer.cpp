@@ -161,40 +161,60 @@ Vector2 TextRenderer::Measure(const Text& text, float width) {
   return size;
 }
 
-void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const Vector4& color,
-                          std::vector<TextPiece>& out, int64_t) {
+float TextRenderer::HeightOf(const std::vector<Line>& lines, float lineSpacing) {
+  float h = 0;
+  for (const auto& l : lines) h += l.height * lineSpacing;
+  return h;
+}
+
+// The largest size within the text's limits that fits the rectangle, by bisection.
+int TextRenderer::BestFitSize(const Text& text, const Rect& rect, float ppu) {
   bool wrap = text.HorizontalOverflow() == HorizontalWrapMode::Wrap;
-  int size = text.FontSize();
-  std::vector<Word> words;
-  std::vector<Line> lines;
-  auto build = [&](int s) {
-    words = Words(text, s, ppu);
-    lines = Wrap(words, rect.width, wrap);
-  };
-  auto heightOf = [&] {
-    float h = 0;
-    for (const auto& l : lines) h += l.height * text.LineSpacing();
-    return h;
-  };
-  auto fits = [&] {
-    if (heightOf() > rect.height + 0.01f) return false;
+  auto fits = [&](int s) {
+    std::vector<Word> words = Words(text, s, ppu);
+    std::vector<Line> lines = Wrap(words, rect.width, wrap);
+    if (HeightOf(lines, text.LineSpacing()) > rect.height + 0.01f) return false;
     if (!wrap)
       for (const auto& l : lines)
         if (l.width > rect.width + 0.01f) return false;
     return true;
   };
-  if (text.ResizeTextForBestFit()) {
-    // The largest size within the limits that fits, by bisection.
-    int lo = text.ResizeTextMinSize(), hi = std::max(lo, text.ResizeTextMaxSize());
-    while (lo < hi) {
-      int mid = (lo + hi + 1) / 2;
-      build(mid);
-      if (fits()) lo = mid;
-      else hi = mid - 1;
-    }
-    size = lo;
+  int lo = text.ResizeTextMinSize(), hi = std::max(lo, text.ResizeTextMaxSize());
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (fits(mid)) lo = mid;
+    else hi = mid - 1;
   }
-  build(size);
+  return lo;
+}
+
+// The glyphs of one word with its pen at x; boxTop is the top of the font's line box, where each
+// glyph's bitmap is measured from.
+void TextRenderer::AddWordPieces(const Word& w, float x, float boxTop, float ppu, const Vector4& color,
+                                 std::vector<TextPiece>& out) {
+  const float pageSize = static_cast<float>(GlyphAtlas::kPageSize);
+  const Vector4 c = w.colored ? Vector4(Vector3(w.color), w.color.a * color.a) : color;
+  for (const PlacedGlyph& pg : Placed(w)) {
+    const GlyphAtlas::Glyph& g = *pg.glyph;
+    if (g.page < 0) continue;
+    TextPiece p;
+    const float gw = static_cast<float>(g.w) / ppu, gh = static_cast<float>(g.h) / ppu;
+    p.rect = {x + static_cast<float>(pg.pen + g.left) / ppu, boxTop - static_cast<float>(g.top) / ppu - gh, gw, gh};
+    p.color = c;
+    p.page = g.page;
+    // Page rows are stored top first: the rectangle's bottom samples the glyph's last row.
+    p.uv0 = {static_cast<float>(g.x) / pageSize, static_cast<float>(g.y + g.h) / pageSize};
+    p.uv1 = {static_cast<float>(g.x + g.w) / pageSize, static_cast<float>(g.y) / pageSize};
+    out.push_back(p);
+  }
+}
+
+void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const Vector4& color,
+                          std::vector<TextPiece>& out, int64_t) {
+  bool wrap = text.HorizontalOverflow() == HorizontalWrapMode::Wrap;
+  int size = text.ResizeTextForBestFit() ? BestFitSize(text, rect, ppu) : text.FontSize();
+  std::vector<Word> words = Words(text, size, ppu);
+  std::vector<Line> lines = Wrap(words, rect.width, wrap);
   if (words.empty()) return;
 
   // Truncate drops the lines that do not fit whole (the first line always stays).
@@ -207,7 +227,7 @@ void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const V
     }
     lines.resize(keep);
   }
-  float total = heightOf();
+  float total = HeightOf(lines, text.LineSpacing());
   TextAnchor a = text.Alignment();
   int col = static_cast<int>(a) % 3, row = static_cast<int>(a) / 3;
   float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + (rect.height + total) * 0.5f : rect.y + total;
@@ -222,25 +242,7 @@ void TextRenderer::Layout(const Text& text, const Rect& rect, float ppu, const V
       const Word& w = words[wi];
       if (!first && w.spaceBefore) x += w.space;
       first = false;
-      if (!w.text.empty() && w.font) {
-        // The top of the font's line box, where each glyph's bitmap is measured from.
-        const float boxTop = baseY + line.height;
-        const float pageSize = static_cast<float>(GlyphAtlas::kPageSize);
-        const Vector4 c = w.colored ? Vector4(Vector3(w.color), w.color.a * color.a) : color;
-        for (const PlacedGlyph& pg : Placed(w)) {
-          const GlyphAtlas::Glyph& g = *pg.glyph;
-          if (g.page < 0) continue;
-          TextPiece p;
-          const float gw = static_cast<float>(g.w) / ppu, gh = static_cast<float>(g.h) / ppu;
-          p.rect = {x + static_cast<float>(pg.pen + g.left) / ppu, boxTop - static_cast<float>(g.top) / ppu - gh, gw, gh};
-          p.color = c;
-          p.page = g.page;
-          // Page rows are stored top first: the rectangle's bottom samples the glyph's last row.
-          p.uv0 = {static_cast<float>(g.x) / pageSize, static_cast<float>(g.y + g.h) / pageSize};
-          p.uv1 = {static_cast<float>(g.x + g.w) / pageSize, static_cast<float>(g.y) / pageSize};
-          out.push_back(p);
-        }
-      }
+      if (!w.text.empty() && w.font) AddWordPieces(w, x, baseY + line.height, ppu, color, out);
       x += w.width;
     }
     y -= lh;

@@ -116,6 +116,10 @@ class TextRenderer {
   TTF_Font* Font(const std::string& path, int pixelSize, int style);
   std::vector<Word> Words(const Text& text, int baseSize, float pixelsPerUnit);
   std::vector<Line> Wrap(std::vector<Word>& words, float width, bool wrap);
+  static float HeightOf(const std::vector<Line>& lines, float lineSpacing);
+  int BestFitSize(const Text& text, const Rect& rect, float pixelsPerUnit);
+  void AddWordPieces(const Word& w, float x, float boxTop, float pixelsPerUnit, const Vector4& color,
+                     std::vector<TextPiece>& out);
   /// The glyphs of a word where they go, kept for the next frames.
   const std::vector<PlacedGlyph>& Placed(const Word& w);
 

@@ -183,28 +183,10 @@ engine::Routine ProcedureReady::NotificationSequence() {
   co_await engine::WaitUntil{idle};
 
   // 1. Daily login, at most five times and only after the upgrade guide.
-  std::string today = TodayShortDate();
-  if (Settings().GetString(S::DayLoginDate) != today && Settings().GetInt(S::DayLoginCount, 0) <= 4 &&
-      Settings().GetInt(S::Guide3, 0) != 0) {
-    Settings().SetString(S::DayLoginDate, today);
-    int count = Settings().GetInt(S::DayLoginCount, 0) + 1;
-    Settings().SetInt(S::DayLoginCount, count);
-    UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::DayLoginDialogFrom, std::any(count));
-    Nodes().SetBool(S::CanShowCarUnlock, false);
-    GameEntry::SDK()->OnEvent(AnalyticsEvent::DayLoginOpen);
-    GameEntry::SDK()->OnEvent(AnalyticsEvent::DayLoginCount, std::to_string(count));
-    co_await engine::WaitUntil{idle};
-  }
+  if (OpenDayLogin()) co_await engine::WaitUntil{idle};
 
   // 2. Cars unlocked by the best distance, in table order.
-  const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
-  int best = Settings().GetInt(S::GameMAXDis, 0);
-  std::vector<const DRCar*> unlocks;
-  if (cars)
-    unlocks = cars->GetDataRows([best](const DRCar& r) {
-      return r.BuyType() == 2 && r.Diamond() < best && GameEntry::Setting()->GetInt(S::CarId(r.Id()), 0) != 1;
-    });
-  for (const DRCar* row : unlocks) {
+  for (const DRCar* row : CarsToUnlock()) {
     Nodes().SetBool(S::CanShowCarUnlock, false);
     UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::UnlockCarDialogFrom, std::any(row));
     co_await engine::WaitUntil{idle};
@@ -221,25 +203,62 @@ engine::Routine ProcedureReady::NotificationSequence() {
   Nodes().SetBool(S::CanShowBuy, true);
 
   // 5. Offline earnings.
-  if (Nodes().GetBool(S::NeedOffLine) && !Settings().GetString(S::GameLastOutTime).empty()) {
-    auto minutes = OfflineEarnings::MinutesSince(Settings().GetString(S::GameLastOutTime));
-    float perMinute = minutes && *minutes > OfflineEarnings::MinimumMinutes
-                          ? CalculatorUtility::CalculatorOr("offLineCalculator",
-                                                            GameEntry::Config()->OffLineCalculator(), 0.0f)
-                          : 0.0f;
-    if (auto amount = minutes ? OfflineEarnings::Amount(*minutes, perMinute) : std::nullopt) {
-      UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom,
-                              std::any(GetMoneyDialogParams{2, *amount}));
-      if (m_MenuForm) m_MenuForm->UpdataMoney(Settings().GetInt(S::GameMoney, 0), *amount, true);
-      Settings().SetString(S::GameLastOutTime, NowDateTimeText());
-      Settings().Save();
-      Nodes().SetBool(S::CanShowCarUnlock, false);
-      co_await engine::WaitUntil{idle};
-    }
-  }
+  if (Nodes().GetBool(S::NeedOffLine) && !Settings().GetString(S::GameLastOutTime).empty() && OpenOfflineEarnings())
+    co_await engine::WaitUntil{idle};
   Nodes().SetBool(S::NeedOffLine, false);
 
   // 6. Guides.
+  OpenGuide();
+  // 7. A free upgrade by reward video; 8. none offered without a video.
+  OfferFreeUpgrade();
+  // 9. Ready to launch.
+  BeReadyToLaunch();
+}
+
+bool ProcedureReady::OpenDayLogin() {
+  std::string today = TodayShortDate();
+  if (Settings().GetString(S::DayLoginDate) == today || Settings().GetInt(S::DayLoginCount, 0) > 4 ||
+      Settings().GetInt(S::Guide3, 0) == 0)
+    return false;
+  Settings().SetString(S::DayLoginDate, today);
+  int count = Settings().GetInt(S::DayLoginCount, 0) + 1;
+  Settings().SetInt(S::DayLoginCount, count);
+  UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::DayLoginDialogFrom, std::any(count));
+  Nodes().SetBool(S::CanShowCarUnlock, false);
+  GameEntry::SDK()->OnEvent(AnalyticsEvent::DayLoginOpen);
+  GameEntry::SDK()->OnEvent(AnalyticsEvent::DayLoginCount, std::to_string(count));
+  return true;
+}
+
+std::vector<const DRCar*> ProcedureReady::CarsToUnlock() {
+  const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
+  int best = Settings().GetInt(S::GameMAXDis, 0);
+  std::vector<const DRCar*> unlocks;
+  if (cars)
+    unlocks = cars->GetDataRows([best](const DRCar& r) {
+      return r.BuyType() == 2 && r.Diamond() < best && GameEntry::Setting()->GetInt(S::CarId(r.Id()), 0) != 1;
+    });
+  return unlocks;
+}
+
+bool ProcedureReady::OpenOfflineEarnings() {
+  auto minutes = OfflineEarnings::MinutesSince(Settings().GetString(S::GameLastOutTime));
+  float perMinute = minutes && *minutes > OfflineEarnings::MinimumMinutes
+                        ? CalculatorUtility::CalculatorOr("offLineCalculator",
+                                                          GameEntry::Config()->OffLineCalculator(), 0.0f)
+                        : 0.0f;
+  auto amount = minutes ? OfflineEarnings::Amount(*minutes, perMinute) : std::nullopt;
+  if (!amount) return false;
+  UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom,
+                          std::any(GetMoneyDialogParams{2, *amount}));
+  if (m_MenuForm) m_MenuForm->UpdataMoney(Settings().GetInt(S::GameMoney, 0), *amount, true);
+  Settings().SetString(S::GameLastOutTime, NowDateTimeText());
+  Settings().Save();
+  Nodes().SetBool(S::CanShowCarUnlock, false);
+  return true;
+}
+
+void ProcedureReady::OpenGuide() {
   float needMoney = static_cast<float>(
       CalculatorUtility::Price("forceMoneyCalculator", GameEntry::Config()->ForceMoneyCalculator()));
   if (Settings().GetInt(S::Guide1, 0) == 0) {
@@ -251,8 +270,9 @@ engine::Routine ProcedureReady::NotificationSequence() {
     Nodes().SetInt(S::GuideId, 3);
     Settings().SetInt(S::Guide3, 1);
   }
+}
 
-  // 7. A free upgrade by reward video.
+void ProcedureReady::OfferFreeUpgrade() {
   int gameSeconds = static_cast<int>(CurrentWorld().GetTime().time);
   if (gameSeconds - Nodes().GetInt(S::LevelUptime) > 180) Nodes().SetBool(S::FreeUpgrade, true);
   if (Nodes().GetInt(S::LevelUptimes) > 5) Nodes().SetBool(S::FreeUpgrade, true);
@@ -267,10 +287,10 @@ engine::Routine ProcedureReady::NotificationSequence() {
     Nodes().SetInt(S::LevelUptime, gameSeconds);
     Nodes().SetInt(S::LevelUptimes, 0);
   }
-  // 8.
   if (!videoReady && m_MenuForm) m_MenuForm->CleanFreeUp();
+}
 
-  // 9. Ready to launch.
+void ProcedureReady::BeReadyToLaunch() {
   auto sound = SoundExtension::PlaySound(GameEntry::Sound(), kWaitingSoundId, nullptr, {});
   hasSoundId = sound.has_value();
   soundId = sound.value_or(0);

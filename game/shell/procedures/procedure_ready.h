@@ -1,5 +1,6 @@
 #pragma once
 #include <any>
+#include <vector>
 
 #include "engine/core/routine.h"
 #include "framework/event/event_component.h"
@@ -9,6 +10,7 @@ namespace Quellar {
 
 class Entity;
 class MenuForm;
+class DRCar;
 
 /// The ready screen: places the chosen car, swings the angle indicator, runs the notification
 /// sequence and hands a run over to the run procedure when the player presses.
@@ -37,6 +39,13 @@ class ProcedureReady : public ProcedureBase {
   /// The car placed last is still loading, or shown without its news having reached the procedures.
   bool CarOnItsWay() const;
   engine::Routine NotificationSequence();
+  // Its steps; the Open ones say whether they opened a dialog to wait for.
+  bool OpenDayLogin();
+  std::vector<const DRCar*> CarsToUnlock();
+  bool OpenOfflineEarnings();
+  void OpenGuide();
+  void OfferFreeUpgrade();
+  void BeReadyToLaunch();
   void SetCameraAnimatorEnabled(bool enabled);
   void PlayCameraState(const char* state);
   void SetArrowAnimatorEnabled(bool enabled);
