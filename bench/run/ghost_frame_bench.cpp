@@ -7,6 +7,8 @@
 // Counters (milliseconds): p50 and p99 of the in-run frame (runs 2 to 4, wall time), cpuP50 (the
 // thread's CPU time), ghostFrames (frames with the ghost on the road).
 #include <benchmark/benchmark.h>
+
+#include "run_bench_support.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,26 +28,12 @@
 
 namespace {
 
+using quellar_bench::InRun;
+using quellar_bench::Percentile;
+using quellar_bench::ThreadCpuMs;
+
 constexpr int kRuns = 4;
 
-bool InRun() {
-  auto* procedures = Quellar::GameEntry::Procedure();
-  auto* main = procedures ? dynamic_cast<Quellar::ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
-  return main && main->CurrentGame();
-}
-
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 void BM_GhostFrame(benchmark::State& state) {
   const bool ghost = state.range(0) != 0;

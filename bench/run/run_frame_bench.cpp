@@ -11,6 +11,8 @@
 // alive at the end.
 #include <benchmark/benchmark.h>
 
+#include "run_bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -30,6 +32,10 @@
 
 namespace {
 
+using quellar_bench::InRun;
+using quellar_bench::Percentile;
+using quellar_bench::ThreadCpuMs;
+
 constexpr int kRuns = 20;
 
 Quellar::GameOptions Options() {
@@ -42,24 +48,6 @@ Quellar::GameOptions Options() {
   return o;
 }
 
-bool InRun() {
-  auto* procedures = Quellar::GameEntry::Procedure();
-  auto* main = procedures ? dynamic_cast<Quellar::ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
-  return main && main->CurrentGame();
-}
-
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 int CountObjects(const engine::World& world) {
   int n = 0;
