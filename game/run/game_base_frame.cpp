@@ -183,21 +183,22 @@ void GameBase::LandingPhase() {
     HideParticle("AirParticle");
     showAirParticle = false;
     HideParticle("PerfectParticle_new");
+    ShowParticle("luodi");
+    if (RunHud* hud = Hud()) hud->ShowObject("Noun");
+  }
+
+  // The first touch-down after the kick has sent the car flying is the landing: it is heard, and it
+  // is where a new player first steers on the road, so the steering guide opens there (the run-up's
+  // ground contact above is not a landing).
+  if (addFocre && myCar->IsAir()) m_FlewAfterKick = true;
+  if (m_FlewAfterKick && !m_LandingHeard && t.Position().y < 10.0f && !myCar->IsAir()) {
+    m_LandingHeard = true;
+    PlaySound(kLandingSound);
     if (SettingInt(Keys::Guide2, 0) == 0) {
       std::optional<int> id = UIExtension::OpenUIForm(svc.ui, kGuideFormId, std::any(2));
       if (id) guideDialogId = *id;
       SetSettingInt(Keys::Guide2, 1);
     }
-    ShowParticle("luodi");
-    if (RunHud* hud = Hud()) hud->ShowObject("Noun");
-  }
-
-  // The first touch-down after the kick has sent the car flying is heard (the run-up's ground
-  // contact above is not a landing).
-  if (addFocre && myCar->IsAir()) m_FlewAfterKick = true;
-  if (m_FlewAfterKick && !m_LandingHeard && t.Position().y < 10.0f && !myCar->IsAir()) {
-    m_LandingHeard = true;
-    PlaySound(kLandingSound);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "framework/ui/ui_component.h"
 #include "game/dialogs/guide_dialog_from.h"
+#include "game/run/car.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
@@ -102,14 +103,23 @@ TEST(MenuScenario, FirstRunHudMarkerRidesTheFillAndTheSteeringHintGoesAtTheFirst
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureMain>(); }, 2.0));
   EXPECT_TRUE(menu->GetObj("SteerText")->ActiveInHierarchy()) << "a new player is told how to steer";
 
-  // The steering guide opens when the car first lands; through the flight and after it the marker
-  // stays on the bar at the end of the fill, upright and sideways.
+  // The steering guide opens when the car first lands after its flight (not at the run-up's ground
+  // contact); through the flight and after it the marker stays on the bar at the end of the fill,
+  // upright and sideways.
   auto* guide = static_cast<GuideDialogFrom*>(nullptr);
   auto guideOpen = [&] {
     guide = dynamic_cast<GuideDialogFrom*>(UIExtension::GetUIForm(GameEntry::UI(), GuideDialogFrom::FormId));
     return guide && guide->GuideIndex() == 2;
   };
-  ASSERT_TRUE(s.RunUntil(guideOpen, 30.0));
+  Car* car = s.World().FindObjectOfType<Car>();
+  ASSERT_NE(car, nullptr);
+  bool flew = false;
+  ASSERT_TRUE(s.RunUntil([&] {
+    flew = flew || (car->IsAir() && car->GetTransform().Position().y > 20.0f);
+    return guideOpen();
+  }, 30.0));
+  EXPECT_TRUE(flew) << "the guide opened before the flight";
+  EXPECT_FALSE(car->IsAir()) << "the guide opens on the ground";
   float lastFill = -1.0f;
   for (int i = 0; i < 16; ++i) {
     s.Advance(0.5);

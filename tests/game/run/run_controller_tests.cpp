@@ -261,6 +261,27 @@ TEST_F(RunFixture, LandingIsTheFirstGroundContactLowDown) {
   EXPECT_FALSE(hud.Has("ShowObject Noun"));
 }
 
+TEST_F(RunFixture, TheSteeringGuideWaitsForTheLandingAfterTheFlight) {
+  Road(2);
+  Quellar::Car* car = CarWithSkill(0, Vector3(0, 2, 10));
+  Start(car, 0.0f);
+  setting->SetInt("Guide_2", 0);
+  // The run-up: the wheels meet the road long before the kick.
+  for (int i = 0; i < 300 && !hud.Has("ShowObject Noun"); ++i) RunFrames(1);
+  ASSERT_TRUE(hud.Has("ShowObject Noun")) << "the run-up's ground contact shows the wheel";
+  ASSERT_LT(car->GetTransform().Position().z, 80.0f) << "still before the kick";
+  EXPECT_EQ(setting->GetInt("Guide_2", 0), 0) << "the run-up is not where the player first steers";
+
+  // The flight comes down on the road: that landing opens the guide.
+  GameBaseTestAccess::SkipLaunch(game);
+  car->GetTransform().SetPosition(Vector3(0, 30, 300));
+  car->GetGameObject()->GetComponent<engine::Rigidbody>()->SetVelocity(Vector3(0.0f));
+  for (int i = 0; i < 300 && setting->GetInt("Guide_2", 0) == 0; ++i) RunFrames(1);
+  EXPECT_EQ(setting->GetInt("Guide_2", 0), 1);
+  EXPECT_FALSE(car->IsAir());
+  EXPECT_LT(car->GetTransform().Position().y, 10.0f);
+}
+
 TEST_F(RunFixture, TheRunEndsWhenTheCarHasRestedHalfASecondPastOneHundred) {
   struct Case {
     float z;
