@@ -1,12 +1,16 @@
 #include "game/dialogs/ui_model_anchor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event.h"
 
@@ -30,6 +34,41 @@ void UIModelAnchor::Place() {
   engine::Vector3 screen = engine::Camera::WindowToScreenPoint(window);
   screen.z = m_Distance;
   GetTransform().SetPosition(camera->ScreenToWorldPoint(screen));
+
+  if (m_Fit)
+    if (auto* rt = widget->GetComponent<engine::RectTransform>()) {
+      // The widget's corners at the holder's distance give its size in the camera's plane there.
+      engine::Rect r = rt->ScreenRect();
+      auto at = [&](float x, float y) {
+        engine::Vector3 p = engine::Camera::WindowToScreenPoint(engine::Vector2(x, y));
+        p.z = m_Distance;
+        return camera->ScreenToWorldPoint(p);
+      };
+      const engine::Vector3 corner = at(r.x, r.y);
+      const float width = engine::math::Distance(at(r.x + r.width, r.y), corner);
+      const float height = engine::math::Distance(at(r.x, r.y + r.height), corner);
+      GetTransform().SetRotation(camera->GetTransform().Rotation());
+      // The screen rectangle already holds the scales above (a form popping in): take them out again.
+      const engine::Vector3 above = widget->GetTransform().LossyScale();
+      auto unscaled = [](float size, float by) { return std::max(size, 1e-4f) / (std::fabs(by) > 1e-4f ? by : 1.0f); };
+      GetTransform().SetLocalScale(engine::Vector3(unscaled(width, above.x), unscaled(height, above.y), 1.0f));
+    }
+
+  if (m_Fade)
+    if (auto* renderer = self->GetComponent<engine::Renderer>()) {
+      std::shared_ptr<engine::Material> material = renderer->GetMaterial();
+      engine::Vector4 colour = material->Color();
+      if (m_BaseAlpha < 0.0f) m_BaseAlpha = colour.a;
+      colour.a = m_BaseAlpha * GroupAlpha();
+      material->SetColor(colour);
+    }
+}
+
+float UIModelAnchor::GroupAlpha() const {
+  float alpha = 1.0f;
+  for (const engine::GameObject* g = GetGameObject(); g; g = g->Parent())
+    if (auto* group = g->GetComponent<engine::CanvasGroup>()) alpha *= group->Alpha();
+  return alpha;
 }
 
 void UIModelAnchor::LateUpdate() { Place(); }
@@ -38,6 +77,8 @@ void UIModelAnchor::Deserialize(const nlohmann::json& data) {
   m_CameraPath = engine::json::String(data, "camera", m_CameraPath);
   m_Distance = engine::json::Float(data, "distance", m_Distance);
   m_Offset = engine::json::Vec2(data, "offset", m_Offset);
+  m_Fit = engine::json::Bool(data, "fit", m_Fit);
+  m_Fade = engine::json::Bool(data, "fade", m_Fade);
 }
 
 }  // namespace Quellar

@@ -4,6 +4,10 @@
 // sliding away takes its car along). Content:
 //   { "type": "Quellar.UIModelAnchor", "camera": "GarageCamera", "distance": 9, "offset": [0, 40] }
 // "camera" is found like a persistent call's target; "offset" is in canvas units of the parent widget.
+// A backdrop behind the model (the camera then clears only depth, so the game shows around the widget):
+//   { "type": "Quellar.UIModelAnchor", "camera": "...", "distance": 70, "fit": true, "fade": true }
+// "fit" faces the holder to the camera and scales it so that a unit quad on it covers the parent widget;
+// "fade" gives the holder's own mesh the opacity of the canvas groups above it, so it fades with its form.
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -23,6 +27,9 @@ class UIModelAnchor : public engine::Component {
   /// Moves the holder now (LateUpdate does it every frame).
   void Place();
 
+  /// The opacity the canvas groups above the holder give it (1 outside any group).
+  float GroupAlpha() const;
+
   void LateUpdate() override;
   void Deserialize(const nlohmann::json& data) override;
 
@@ -32,6 +39,9 @@ class UIModelAnchor : public engine::Component {
   std::string m_CameraPath;
   float m_Distance = 9.0f;
   engine::Vector2 m_Offset{0.0f};
+  bool m_Fit = false;
+  bool m_Fade = false;
+  float m_BaseAlpha = -1.0f;  // the mesh's own alpha, read when it first fades
 };
 
 }  // namespace Quellar

@@ -2,6 +2,13 @@
 // ready screen, on the real game.
 #include "tests/scenario/dialog_scenario.h"
 
+#include <algorithm>
+
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_event.h"
 #include "framework/datatable/data_table_component.h"
 #include "game/data/data_rows.h"
 #include "game/dialogs/day_login_dialog_from.h"
@@ -14,6 +21,26 @@ using Quellar::testing::DialogScenario;
 
 namespace {
 const DRCar* Car(int id) { return GameEntry::DataTable()->GetDataTable<DRCar>()->GetDataRow(id); }
+
+// The unlock window's ground behind the car: where its quad lands on the window, and its opacity.
+struct Backdrop {
+  engine::Rect onWindow;
+  float alpha;
+};
+
+Backdrop BackdropOf(UnlockCarDialogFrom& d, const engine::Camera& camera) {
+  engine::GameObject* quad = engine::FindRelative(d.GetGameObject(), "Panel/Window/Backdrop");
+  if (!quad) return {engine::Rect(), -1.0f};
+  engine::Vector2 mn(1e30f), mx(-1e30f);
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {-0.5f, 0.5f}) {
+      engine::Vector3 world = quad->GetTransform().TransformPoint(engine::Vector3(x, y, 0.0f));
+      engine::Vector2 p = engine::Camera::ScreenToWindowPoint(camera.WorldToScreenPoint(world));
+      mn = glm::min(mn, p);
+      mx = glm::max(mx, p);
+    }
+  return {engine::Rect::MinMax(mn, mx), quad->GetComponent<engine::Renderer>()->GetMaterial()->Color().a};
+}
 }  // namespace
 
 TEST_F(DialogScenario, LoginGiftsDayByDay) {
@@ -98,20 +125,46 @@ TEST_F(DialogScenario, UnlockDialogShowsTheModelAndGrantsTheCar) {
   EXPECT_EQ(holder->ChildCount(), 1);
   EXPECT_NEAR(model->GetTransform().LocalEulerAngles().x, 90.0f, 0.01f);
 
+  // The dialog lies over the game's picture: its showroom camera leaves the screen as it is, and the
+  // window's own ground covers the window.
+  s.Advance(0.5);  // the dialog has come in
+  auto* camera = engine::FindRelative(d->GetGameObject(), "UnlockCamera")->GetComponent<engine::Camera>();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_NE(camera->ClearFlags(), engine::CameraClearFlags::SolidColor) << "a flat screen instead of the game";
+  EXPECT_NE(camera->ClearFlags(), engine::CameraClearFlags::Skybox);
+  {
+    const engine::Rect window =
+        engine::FindRelative(d->GetGameObject(), "Panel/Window")->GetComponent<engine::RectTransform>()->ScreenRect();
+    const Backdrop b = BackdropOf(*d, *camera);
+    ASSERT_GE(b.alpha, 0.0f) << "the window has a ground";
+    EXPECT_NEAR(b.onWindow.x, window.x, 2.0f);
+    EXPECT_NEAR(b.onWindow.y, window.y, 2.0f);
+    EXPECT_NEAR(b.onWindow.width, window.width, 2.0f);
+    EXPECT_NEAR(b.onWindow.height, window.height, 2.0f);
+    EXPECT_NEAR(b.alpha, 1.0f, 1e-3f);
+  }
   Press(*d, "Confirm");
   EXPECT_EQ(s.SettingInt(S::CarId(10086)), 1);
   EXPECT_EQ(s.SettingInt(S::UserCarId), 10086);
   EXPECT_EQ(Events(AnalyticsEvent::CarObtained, "10086"), 1);
-  // While the dialog fades out the car stays in its window: the preview never shows empty.
+  // While the dialog fades out the car stays in its window (the preview never shows empty), and the
+  // window's ground fades with the dialog.
   ASSERT_TRUE(IsOpen(104));
+  auto* group = d->GetGameObject()->GetComponent<engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
   int fadeFrames = 0;
+  float faintest = 1.0f;
   ASSERT_TRUE(s.RunUntil([&] {
     if (!IsOpen(104)) return true;
     ++fadeFrames;
     EXPECT_TRUE(model->ActiveInHierarchy()) << "frame " << fadeFrames << " of the fade";
+    const float alpha = BackdropOf(*d, *camera).alpha;
+    EXPECT_NEAR(alpha, group->Alpha(), 0.02f) << "frame " << fadeFrames << " of the fade";
+    faintest = std::min(faintest, alpha);
     return false;
   }, 2.0));
   EXPECT_GT(fadeFrames, 2) << "the dialog fades out";
+  EXPECT_LT(faintest, 0.5f) << "the window's ground fades with the dialog";
   s.Frames(2);
   EXPECT_EQ(holder->ChildCount(), 0) << "closing destroys the model";
   EXPECT_TRUE(s.DataNodeBool(S::CanShowCarUnlock));

@@ -284,9 +284,16 @@ def unlock():
         node("MaskRight", [rect((half_w, (top + bottom) / 2), (-half_w, top - bottom), (0.5, 0.5), (1, 0.5), (0, 0.5)),
                            image(color=shade, raycast=True)]),
     ]
+    # The showroom camera clears only depth, so the dialog fades in and out over the game's picture; the
+    # window's own ground is a quad far behind the car that covers the window and fades with the form.
+    backdrop = node("Backdrop", [
+        {"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 70, "fit": True, "fade": True},
+        {"type": "MeshRenderer", "mesh": {"primitive": "quad"}, "castShadows": False,
+         "material": {"shader": "Unlit/Transparent", "color": rgba("#1b1f4a"), "_TwoSided": 1}}],
+        layer=SHOWROOM_LAYER)
     panel = node("Panel", [rect((0, 0), (720, 1280))], [
         node("Window", [rect((0, (top + bottom) / 2), (2 * half_w + 24, top - bottom + 24)),
-                        image("Dialogs/Frame.png", border=40)]),
+                        image("Dialogs/Frame.png", border=40)], [backdrop]),
         node("Stage", [rect((0, (top + bottom) / 2 - 10), (2 * half_w, top - bottom))], [
             icon("Floor", "Dialogs/Stage.png", (0, -92), (380, 100), [1, 0.85, 0.45, 0.9]),
             node("CarMod", [{"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 31,
@@ -299,7 +306,7 @@ def unlock():
         big_button("Confirm", "Other/BuyGreen.png", (0, -390), (420, 112), "OnSuerButtonClick", [
             label("SuerText", "UnlockCarDialogFrom.SuerText", (0, 4), (380, 86), 42, form=f)]),
     ])
-    camera = showroom_camera("UnlockCamera", 50, rgba("#1b1f4a"))
+    camera = showroom_camera("UnlockCamera", 50, rgba("#1b1f4a"), solid=False)
     root(f, [camera] + masks + [panel], ["CarUnlockName", "CarMod"], dialog_in_out(f))
 
 
