@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/input/screen.h"
 #include "engine/render/texture.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/rect_transform.h"
@@ -13,6 +14,7 @@
 #include "framework/datatable/data_table_component.h"
 #include "game/data/data_rows.h"
 #include "game/dialogs/get_money_dialog_params.h"
+#include "game/dialogs/guide_dialog_from.h"
 
 using namespace Quellar;
 using Quellar::testing::DialogScenario;
@@ -118,6 +120,33 @@ TEST_F(Layout, TheMainFormsFlagAndUpgradeLinesShow) {
   }
   EXPECT_FLOAT_EQ(menu->GetObj("StrengthLine")->GetComponent<engine::Image>()->Color().a, 1.0f);
   ExpectFillSpritesKeepTheirShape(*menu);
+}
+
+TEST_F(Layout, TheFirstGuideLeavesTheTitleAndTheSideButtonsFree) {
+  // A fresh save's ready screen on the common portrait screens.
+  auto* menu = Find<UGuiForm>(100);
+  GuideDialogFrom* guide = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (guide = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(guide->GuideIndex(), 1);
+  s.Advance(1.0);
+  engine::GameObject* bubble = In(*guide, "Guide1/Bubble");
+  ASSERT_NE(bubble, nullptr);
+  ASSERT_TRUE(bubble->ActiveInHierarchy());
+  const int w = engine::Screen::Width(), h = engine::Screen::Height();
+  for (auto [sw, sh] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1080, 2400}, std::pair{1170, 2532},
+                        std::pair{750, 1334}}) {
+    SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+    engine::Screen::SetSize(sw, sh);
+    s.Frames(2);
+    const engine::Rect b = bubble->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(Inside(b, engine::Screen::GameArea()));
+    for (const char* other : {"TitleText", "CarButton", "ShopButton", "SettingButton", "StartTip", "Progress2"}) {
+      const engine::Rect o = Widget(*menu, other)->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_FALSE(Overlap(b, o)) << "the bubble covers " << other;
+    }
+  }
+  engine::Screen::SetSize(w, h);
 }
 
 TEST_F(Layout, HighlightsAndFiguresOfTheDialogsCanBeSeen) {

@@ -339,9 +339,9 @@ def hole_masks(centre, size, alpha=0.6, blocking=True):
     ]
 
 
-def bubble(f, key, pos, width=560):
-    return node("Bubble", [rect(pos, (width, 130)), image("Dialogs/Card.png", border=40)], [
-        label("Text", key, (0, 0), (width - 50, 110), 32, DARK, form=f)])
+def bubble(f, key, pos, width=560, height=130, font=32, anchor=(0.5, 0.5), pivot=None):
+    return node("Bubble", [rect(pos, (width, height), anchor, pivot=pivot), image("Dialogs/Card.png", border=40)], [
+        label("Text", key, (0, 0), (width - 50, height - 20), font, DARK, form=f)])
 
 
 def guide():
@@ -361,7 +361,9 @@ def guide():
     states.append(state("FormOut", clip_file(f, "FormOut", fout)))
     passthrough = {"type": "CanvasGroup", "blocksRaycasts": False}
     g1 = node("Guide1", [rect(stretch=True), passthrough], [
-        bubble(f, "GuideDialogFrom.Guide1Text", (0, 260)),
+        # Hung from the top just under the main form's title (which ends 345 below the top), above the
+        # side buttons: the title stays whole and the arrow's lower half shows below.
+        bubble(f, "GuideDialogFrom.Guide1Text", (0, -353), height=104, font=28, anchor=(0.5, 1), pivot=(0.5, 1)),
         node("Hand", [rect((START_AREA[0] + 40, START_AREA[1] - 40), (150, 150), pivot=(0.3, 0.9)),
                       image("Dialogs/Hand.png")])], active=False)
     g2 = node("Guide2", [rect(stretch=True), passthrough], [
