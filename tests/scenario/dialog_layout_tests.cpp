@@ -122,31 +122,47 @@ TEST_F(Layout, TheMainFormsFlagAndUpgradeLinesShow) {
   ExpectFillSpritesKeepTheirShape(*menu);
 }
 
-TEST_F(Layout, TheFirstGuideLeavesTheTitleAndTheSideButtonsFree) {
-  // A fresh save's ready screen on the common portrait screens.
+TEST_F(Layout, TheGuideBubblesLeaveTheMainFormsWordsAndButtonsFree) {
+  // Guide 1 on a fresh save's ready screen; guide 2 at the first landing, where the perfect start's
+  // banners show too. Each on the common portrait screens.
+  struct Case {
+    int guide;
+    std::vector<const char*> keepFree;
+  } cases[] = {
+      {1, {"TitleText", "CarButton", "ShopButton", "SettingButton", "StartTip", "Progress2"}},
+      {2, {"BoostText", "Perfect", "CurrentText", "OilPanel"}},
+  };
   auto* menu = Find<UGuiForm>(100);
-  GuideDialogFrom* guide = nullptr;
-  ASSERT_TRUE(s.RunUntil([&] { return (guide = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(guide->GuideIndex(), 1);
-  s.Advance(1.0);
-  engine::GameObject* bubble = In(*guide, "Guide1/Bubble");
-  ASSERT_NE(bubble, nullptr);
-  ASSERT_TRUE(bubble->ActiveInHierarchy());
+  GuideDialogFrom* first = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (first = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
+  ASSERT_EQ(first->GuideIndex(), 1) << "a fresh save starts with the first guide";
   const int w = engine::Screen::Width(), h = engine::Screen::Height();
-  for (auto [sw, sh] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1080, 2400}, std::pair{1170, 2532},
-                        std::pair{750, 1334}}) {
-    SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
-    engine::Screen::SetSize(sw, sh);
-    s.Frames(2);
-    const engine::Rect b = bubble->GetComponent<engine::RectTransform>()->ScreenRect();
-    EXPECT_TRUE(Inside(b, engine::Screen::GameArea()));
-    for (const char* other : {"TitleText", "CarButton", "ShopButton", "SettingButton", "StartTip", "Progress2"}) {
-      const engine::Rect o = Widget(*menu, other)->GetComponent<engine::RectTransform>()->ScreenRect();
-      EXPECT_FALSE(Overlap(b, o)) << "the bubble covers " << other;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("guide " + std::to_string(c.guide));
+    GuideDialogFrom* guide = c.guide == 1 ? first : Open<GuideDialogFrom>(106, std::any(c.guide));
+    ASSERT_NE(guide, nullptr);
+    s.Advance(1.0);
+    engine::GameObject* bubble = In(*guide, "Guide" + std::to_string(c.guide) + "/Bubble");
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(bubble->ActiveInHierarchy());
+    for (auto [sw, sh] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1080, 2400},
+                          std::pair{1170, 2532}, std::pair{750, 1334}}) {
+      SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+      engine::Screen::SetSize(sw, sh);
+      s.Frames(2);
+      const engine::Rect b = bubble->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_TRUE(Inside(b, engine::Screen::GameArea()));
+      for (const char* other : c.keepFree) {
+        engine::GameObject* o = Widget(*menu, other);
+        ASSERT_NE(o, nullptr) << other;
+        EXPECT_FALSE(Overlap(b, o->GetComponent<engine::RectTransform>()->ScreenRect())) << "the bubble covers " << other;
+      }
     }
+    engine::Screen::SetSize(w, h);
+    UIExtension::CloseUIForm(GameEntry::UI(), guide);
+    s.Advance(0.5);
   }
-  engine::Screen::SetSize(w, h);
 }
 
 TEST_F(Layout, HighlightsAndFiguresOfTheDialogsCanBeSeen) {

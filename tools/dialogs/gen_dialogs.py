@@ -367,7 +367,8 @@ def guide():
         node("Hand", [rect((START_AREA[0] + 40, START_AREA[1] - 40), (150, 150), pivot=(0.3, 0.9)),
                       image("Dialogs/Hand.png")])], active=False)
     g2 = node("Guide2", [rect(stretch=True), passthrough], [
-        bubble(f, "GuideDialogFrom.Guide2Text", (0, 120)),
+        # Below the car, above the dragging hand: the landing's BOOST! and PERFECT banners stay clear.
+        bubble(f, "GuideDialogFrom.Guide2Text", (0, -160)),
         node("Hand", [rect((-160, -360), (150, 150), pivot=(0.3, 0.9)), image("Dialogs/Hand.png")])], active=False)
     g3 = node("Guide3", [rect(stretch=True)], hole_masks(FORCE_BUTTON, FORCE_SIZE) + [
         bubble(f, "GuideDialogFrom.Guide3Text", (0, -180)),
