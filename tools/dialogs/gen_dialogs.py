@@ -286,6 +286,7 @@ def unlock():
     ]
     # The showroom camera clears only depth, so the dialog fades in and out over the game's picture; the
     # window's own ground is a quad far behind the car that covers the window and fades with the form.
+    # (The garage keeps its solid clear: it turns the world's camera off and fills the screen.)
     backdrop = node("Backdrop", [
         {"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 70, "fit": True, "fade": True},
         {"type": "MeshRenderer", "mesh": {"primitive": "quad"}, "castShadows": False,
