@@ -8,6 +8,7 @@
 #include "framework/setting/setting_component.h"
 #include "game/data/wallet.h"
 #include "game/shell/constant.h"
+#include "tests/framework/setting/temp_dir.h"
 
 using Quellar::Wallet;
 using S = Quellar::Constant::Setting;
@@ -26,9 +27,9 @@ class WalletTest : public ::testing::Test {
     EXPECT_TRUE(r.Load());
     return r.GetInt(key, -1);
   }
-  // One file per test: ctest runs the cases of this program side by side.
-  std::string path = ::testing::TempDir() + "wallet_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json";
+  // A folder of its own per case: ctest runs cases side by side, and other runs may share /tmp.
+  TempDir dir;
+  std::string path = dir.File("wallet.json");
   framework::SettingComponent store;
 };
 
