@@ -111,8 +111,11 @@ TEST(SettingGameKill, TheGameKilledWhileItsWriterIsBusyLosesNoCompletedSave) {
     const int target = nthSave(rng);
     int started = 0;
     bool killed = false;
-    // Bounded: a game that stops saving is killed after 60 s of waiting and reported below.
-    for (int waitedMs = 0; !killed && waitedMs < 60000;) {
+    // A slow build (the sanitizers, a busy machine) may not reach the chosen save in a minute: past
+    // that, the next save it starts is the one killed. A game that stops saving altogether is killed
+    // after two minutes of waiting and reported below.
+    int waitedMs = 0;
+    for (; !killed && waitedMs < 120000;) {
       pollfd ready{inotify, POLLIN, 0};
       if (::poll(&ready, 1, 10) <= 0) {
         waitedMs += 10;
@@ -124,7 +127,7 @@ TEST(SettingGameKill, TheGameKilledWhileItsWriterIsBusyLosesNoCompletedSave) {
         const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         const std::string name = e->len ? e->name : "";
-        if ((e->mask & IN_CREATE) && name == "settings.json.tmp" && ++started == target) {
+        if ((e->mask & IN_CREATE) && name == "settings.json.tmp" && (++started >= target || waitedMs >= 60000)) {
           ::kill(game, SIGKILL);  // the writer has just begun this save
           killed = true;
         } else if ((e->mask & IN_MOVED_TO) && name == "settings.json") {
@@ -141,7 +144,7 @@ TEST(SettingGameKill, TheGameKilledWhileItsWriterIsBusyLosesNoCompletedSave) {
     ::waitpid(game, &status, 0);
     ::close(inotify);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the game stopped by itself (status " << status << ")";
-    EXPECT_TRUE(killed) << "the game made only " << started << " saves in 60 s";
+    EXPECT_TRUE(killed) << "the game started no save in " << waitedMs / 1000 << " s";
     if (std::filesystem::exists(save + ".tmp") || std::filesystem::exists(save + ".bak.tmp")) ++killedMidWrite;
 
     Progress after;
