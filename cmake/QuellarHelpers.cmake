@@ -30,6 +30,9 @@ function(quellar_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} quellar_test_main GTest::gtest GTest::gmock)
   quellar_warnings(${T_NAME})
+  # Test code is mostly test bodies the optimiser would spend its time on for nothing; the game's own
+  # code it drives is in the libraries, built as shipped.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_compile_definitions(${T_NAME} PRIVATE QUELLAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   set(extra)
   if(QUELLAR_TEST_ENVIRONMENT)
