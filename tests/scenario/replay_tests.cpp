@@ -29,6 +29,11 @@
 #include "game/run/game_base.h"
 #include "game/shell/constant.h"
 #include "game/shell/procedures/procedure_main.h"
+#include "game/shell/procedures/procedure_ready.h"
+#include "game/ui/ugui_form.h"
+#include "game/ui/ui_extension.h"
+#include "engine/input/input.h"
+#include "engine/ui/toggle.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -280,6 +285,58 @@ TEST(Ghost, TheSettingTurnsItOff) {
   }, 300.0));
   EXPECT_FALSE(ghostSeen);
   ASSERT_NE(s.App().Recorder()->Best(), nullptr) << "the best replay is there, only not shown";
+}
+
+// The settings dialog's switch, tapped as a player does: off, the next run has no ghost; on again,
+// the run after it has the ghost back.
+TEST(Ghost, TheSettingsDialogSwitchesItForTheNextRun) {
+  // Past the guides, whose overlays would take the taps.
+  Scenario s(WithSave({{Keys::Guide1, 1}, {Keys::Guide3, 1}}, 5));
+  ASSERT_TRUE(s.Boot());
+  auto ready = [] {
+    auto* p = GameEntry::Procedure();
+    auto* r = p ? dynamic_cast<ProcedureReady*>(p->CurrentProcedure()) : nullptr;
+    return r && r->CanStart();
+  };
+  auto settingsOpen = [&]() -> UGuiForm* {
+    auto* f = UIExtension::GetUIForm(GameEntry::UI(), static_cast<int>(UIFormId::SettingDialogFrom));
+    return f && f->GetGameObject()->ActiveInHierarchy() ? f : nullptr;
+  };
+  auto switchGhost = [&](bool on) {
+    ASSERT_TRUE(s.RunUntil(ready, 60.0));
+    ASSERT_TRUE(s.TapWidget("SettingButton"));
+    ASSERT_TRUE(s.RunUntil([&] { return settingsOpen() != nullptr; }, 3.0));
+    s.Advance(0.5);  // the form's fade-in
+    auto* toggle = settingsOpen()->GetObj("GhostToggle")->GetComponent<engine::Toggle>();
+    EXPECT_EQ(toggle->IsOn(), !on) << "the switch shows the saved setting";
+    ASSERT_TRUE(s.TapWidget("GhostToggle"));
+    s.Frames(2);
+    EXPECT_EQ(toggle->IsOn(), on);
+    EXPECT_EQ(s.SettingInt(RunRecorder::GhostSetting, -1), on ? 1 : 0);
+    engine::Input::InjectKeyPress(engine::KeyCode::Escape);
+    ASSERT_TRUE(s.RunUntil([&] { return settingsOpen() == nullptr; }, 3.0));
+  };
+  // One run with the bot; whether a ghost drove in it.
+  auto playRun = [&] {
+    AutoplayBot::Options bo;
+    bo.maxRuns = 1;
+    bo.report = false;
+    bo.buyUpgrades = false;
+    auto bot = AutoplayBot::Install(s.App(), bo);
+    bool ghostSeen = false;
+    EXPECT_TRUE(s.RunUntil([&] {
+      ghostSeen = ghostSeen || s.World().Find("GhostCar") != nullptr;
+      return bot->Finished();
+    }, 300.0));
+    return ghostSeen;
+  };
+
+  EXPECT_FALSE(playRun()) << "nothing to follow in the first run";
+  ASSERT_NE(s.App().Recorder()->Best(), nullptr);
+  switchGhost(false);
+  EXPECT_FALSE(playRun());
+  switchGhost(true);
+  EXPECT_TRUE(playRun());
 }
 
 TEST(Replay, TheConsoleSavesTheLastRunForABugReport) {
