@@ -245,6 +245,8 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   auto renderers = g->GetComponentsInChildren<engine::MeshRenderer>(true);
   ASSERT_FALSE(renderers.empty());
   for (auto* r : renderers) EXPECT_TRUE(r->SharedMaterial()->IsTransparent());
+  // Both stand at the start: the ghost stays out of sight until the cars part.
+  for (auto* r : renderers) EXPECT_FALSE(r->Enabled()) << "the ghost covers the car at the start";
   ASSERT_NE(ghost->Marker(), nullptr);
   EXPECT_EQ(ghost->Marker()->Parent()->Name(), "Progress2");
   s.Frames(200);
