@@ -201,6 +201,48 @@ TEST(Replay, AChangedConfigurationIsReportedAndItsDriftFound) {
   EXPECT_NE(player->Report().find("does NOT match"), std::string::npos);
 }
 
+// F switches fast-forward on and off while a replay plays: more recorded frames per frame shown,
+// each stepped as before, so the run still ends as recorded.
+TEST(Replay, FastForwardPlaysTheSameFramesFewerShown) {
+  Seen seen;
+  ReplayFile replay = Record(Cases().front(), seen);
+  ASSERT_FALSE(replay.poses.empty());
+  ScenarioOptions options;
+  options.seed = replay.seed;
+  if (auto local = engine::LocalDateTime::Parse(replay.localTime)) options.localTime = *local;
+  options.prepareSaveDir = [&replay](const std::string& dir) {
+    std::string error;
+    EXPECT_TRUE(ReplayPlayer::WriteSave(replay, dir, error)) << error;
+  };
+  Scenario s(options);
+  ASSERT_TRUE(s.Boot());
+  auto player = ReplayPlayer::Install(s.App(), replay);
+  // On early (the ready screen), off and on again inside the run.
+  const std::map<size_t, bool> presses = {{60, true}, {400, false}, {700, true}};
+  size_t shown = 0, fastShown = 0;
+  const size_t limit = replay.frames.size() + 600;
+  const int64_t firstFrame = s.World().GetTime().frameCount;
+  while (!player->Finished() && shown < limit) {
+    if (presses.count(shown)) engine::Input::InjectKeyPress(engine::KeyCode::F);
+    const bool fast = player->FastForward();  // what this shown frame plays
+    ASSERT_TRUE(player->ShowFrame(s.App()));
+    ++shown;
+    if (fast) ++fastShown;
+    auto last = presses.upper_bound(shown);
+    if (last != presses.begin() && shown > std::prev(last)->first + 2) {
+      EXPECT_EQ(player->FastForward(), std::prev(last)->second) << "after " << shown << " frames shown";
+    }
+  }
+  ASSERT_EQ(player->GetResult(), ReplayPlayer::Result::Match) << player->Report();
+  EXPECT_EQ(player->Outcome(), replay.outcome);
+  EXPECT_GT(fastShown, 100u);
+  // kFastForward frames to a shown frame while fast (the last one may stop early at the end).
+  const int64_t played = s.World().GetTime().frameCount - firstFrame;
+  const auto expected = static_cast<int64_t>(shown - fastShown + fastShown * ReplayPlayer::kFastForward);
+  EXPECT_LE(played, expected);
+  EXPECT_GT(played, expected - ReplayPlayer::kFastForward);
+}
+
 // A replay that shows a fault, saved from the debug console into tests/replays, fails here until
 // the fault is mended. One made by another build or with other content can not play the same: it
 // is skipped with a note (record it again).
