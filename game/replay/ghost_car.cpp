@@ -160,8 +160,12 @@ void GhostCar::LateUpdate() {
     const ReplayPose& b = m_Poses[m_Index + 1];
     double span = m_Times[m_Index + 1] - m_Times[m_Index];
     float k = span > 0.0 ? static_cast<float>((t - m_Times[m_Index]) / span) : 0.0f;
-    m_Pose.position = a.position + (b.position - a.position) * k;
-    m_Pose.rotation = glm::slerp(a.rotation, b.rotation, k);
+    if (k <= 0.0f) {
+      m_Pose = a;  // on a recorded frame: its pose exactly (slerp at 0 may be an ulp off)
+    } else {
+      m_Pose.position = a.position + (b.position - a.position) * k;
+      m_Pose.rotation = glm::slerp(a.rotation, b.rotation, k);
+    }
   }
   engine::Transform& tr = GetGameObject()->GetTransform();
   tr.SetPosition(m_Pose.position);

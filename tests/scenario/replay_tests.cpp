@@ -291,14 +291,20 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   for (auto* r : renderers) EXPECT_FALSE(r->Enabled()) << "the ghost covers the car at the start";
   ASSERT_NE(ghost->Marker(), nullptr);
   EXPECT_EQ(ghost->Marker()->Parent()->Name(), "Progress2");
-  s.Frames(200);
-  ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
-  size_t frame = s.App().Recorder()->RunPoses().size();
-  ASSERT_GT(frame, 100u);
-  ASSERT_LT(frame, best.poses.size());
-  // The ghost shows the pose the best run had after the frame now being run.
-  EXPECT_EQ(ghost->Pose(), best.poses[frame]);
-  EXPECT_EQ(g->GetTransform().Position(), best.poses[frame].position);
+  // The ghost shows the pose the best run had after the frame now being run, bit for bit, all
+  // along (a frame's pose is not an interpolation of it).
+  for (int look = 0; look < 4; ++look) {
+    s.Frames(150);
+    ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
+    size_t frame = s.App().Recorder()->RunPoses().size();
+    ASSERT_GT(frame, 100u);
+    if (look == 0) {
+      ASSERT_LT(frame, best.poses.size());
+    }
+    if (frame >= best.poses.size()) break;
+    EXPECT_EQ(ghost->Pose(), best.poses[frame]) << "run frame " << frame;
+    EXPECT_EQ(g->GetTransform().Position(), best.poses[frame].position) << "run frame " << frame;
+  }
   EXPECT_TRUE(ghost->Marker()->ActiveSelf());
 
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
