@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/scene/object_loader.h"
@@ -28,6 +29,7 @@ constexpr engine::Vector4 kGhostGlow{0.12f, 0.28f, 0.42f, 0.0f};
 // Closer to the player's car than this (centre to centre, metres) it fades out, gone at the near end.
 constexpr float kFadeNear = 2.0f;
 constexpr float kFadeFar = 5.0f;
+constexpr int kGhostSides = 10;
 
 // A part's ghost tint: pale and bluish, keeping a hint of the part's own colour.
 engine::Vector4 GhostTint(const engine::Vector4& c) {
@@ -78,6 +80,15 @@ std::shared_ptr<engine::Mesh> GhostCar::MergedModel(const engine::GameObject& ca
     const auto material = r->SharedMaterial();
     // Effects (see-through or additive) are no part of the car's shape.
     if (!mesh || mesh->vertices.empty() || (material && material->IsTransparent())) continue;
+    // Round parts (the wheels) get fewer sides: most of what drawing the ghost costs a software GL is
+    // its triangles, and a see-through copy shows no facets.
+    std::shared_ptr<engine::Mesh> coarse;
+    if (mesh->name == "Cylinder") {
+      const engine::Bounds& b = mesh->LocalBounds();
+      coarse = engine::Mesh::Cylinder(b.extents.x, b.extents.y * 2.0f, kGhostSides);
+      for (auto& v : coarse->vertices) v += b.center;
+      mesh = coarse.get();
+    }
     const engine::Matrix4 m = toCar * r->GetTransform().LocalToWorldMatrix();
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
     const engine::Vector4 tint = GhostTint(material ? material->Color() : engine::Vector4(1.0f));
