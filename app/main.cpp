@@ -38,6 +38,7 @@ void PrintHelp() {
       "  --run-log FILE      with --autoplay: append one JSON line per finished run to FILE\n"
       "  --replay FILE       play a recorded run again (the save folder's replays/last.qreplay or\n"
       "                      best.qreplay) and check it ends as recorded; exit code 1 when not\n"
+      "                      (in the window F plays it 4x as fast, frame for frame the same)\n"
       "  --help              this text\n",
       Quellar::GameApp::DefaultSaveDir().c_str(), Quellar::GameApp::DefaultContentDir().c_str(),
       Quellar::AutoplayBot::ProfileNames().c_str());
@@ -63,7 +64,7 @@ int PlayReplay(const std::string& path, Quellar::GameOptions options) {
     Quellar::GameApp app(std::move(options));
     if (app.Boot()) {
       auto player = Quellar::ReplayPlayer::Install(app, std::move(replay));
-      while (!player->Finished() && app.Frame()) {
+      while (!player->Finished() && player->ShowFrame(app)) {
       }
       std::printf("%s\n", player->Report().c_str());
       rc = player->GetResult() == Quellar::ReplayPlayer::Result::Match ? 0 : 1;

@@ -6,6 +6,11 @@
 //
 // Counters (milliseconds): p50 and p99 of the in-run frame (runs 2 to 4, wall time), cpuP50 (the
 // thread's CPU time), ghostFrames (frames with the ghost on the road).
+//
+// ghost:2 is the paired measure, for a busy machine where two sessions never see the same load: one
+// session whose ghost is switched on and off every 30 frames, comparing the thread CPU time of its
+// frames with the ghost shown (cpuOnP50, cpuOnMean) and hidden (cpuOffP50, cpuOffMean) side by side;
+// costMeanUs and costP50Us are the differences in microseconds.
 #include <benchmark/benchmark.h>
 
 #include "run_bench_support.h"
@@ -20,6 +25,7 @@
 
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
+#include "game/replay/ghost_car.h"
 #include "game/replay/run_recorder.h"
 #include "game/run/autoplay_bot.h"
 #include "game/shell/game_app.h"
@@ -51,8 +57,10 @@ void BM_GhostFrame(benchmark::State& state) {
       state.SkipWithError(window ? "boot failed (run under xvfb-run)" : "boot failed");
       return;
     }
+    const bool paired = state.range(0) == 2;
     if (auto* s = framework::ServiceRegistry::Instance().Get<framework::SettingComponent>())
       s->SetInt(Quellar::RunRecorder::GhostSetting, ghost ? 1 : 0);
+    std::vector<double> cpuOn, cpuOff;
     Quellar::AutoplayBot::Options options;
     options.maxRuns = kRuns;
     options.report = false;
@@ -62,6 +70,9 @@ void BM_GhostFrame(benchmark::State& state) {
     for (long f = 0; f < 60L * 180 * kRuns && !bot.Finished() && !app.World().QuitRequested(); ++f) {
       bot.Step(app);
       bool measured = InRun() && !bot.Runs().empty();
+      Quellar::GhostCar* g = app.Recorder() ? app.Recorder()->Ghost() : nullptr;
+      const bool shown = (f / 30) % 2 == 0;
+      if (paired && g && g->GetGameObject()->ActiveSelf() != shown) g->GetGameObject()->SetActive(shown);
       double c0 = ThreadCpuMs();
       auto t0 = Clock::now();
       app.World().Step(app.Options().frameSeconds);
@@ -70,7 +81,9 @@ void BM_GhostFrame(benchmark::State& state) {
       if (!measured) continue;
       wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       cpu.push_back(c1 - c0);
-      if (app.Recorder() && app.Recorder()->Ghost()) ++ghostFrames;
+      if (g) ++ghostFrames;
+      // The frames that switch it are left out: only what a shown or hidden ghost costs is compared.
+      if (paired && g && f % 30 != 0) (shown ? cpuOn : cpuOff).push_back(c1 - c0);
     }
     if (!bot.Finished()) {
       state.SkipWithError("the session did not finish");
@@ -80,7 +93,20 @@ void BM_GhostFrame(benchmark::State& state) {
     state.counters["p99"] = Percentile(wall, 0.99);
     state.counters["cpuP50"] = Percentile(cpu, 0.50);
     state.counters["ghostFrames"] = ghostFrames;
-    std::printf("ghost %s, %s: %s\n", ghost ? "on" : "off", window ? "window" : "headless", bot.Summary().c_str());
+    if (paired) {
+      auto mean = [](const std::vector<double>& v) {
+        double sum = 0.0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+      };
+      state.counters["cpuOnP50"] = Percentile(cpuOn, 0.50);
+      state.counters["cpuOffP50"] = Percentile(cpuOff, 0.50);
+      state.counters["cpuOnMean"] = mean(cpuOn);
+      state.counters["cpuOffMean"] = mean(cpuOff);
+      state.counters["costP50Us"] = (Percentile(cpuOn, 0.50) - Percentile(cpuOff, 0.50)) * 1e3;
+      state.counters["costMeanUs"] = (mean(cpuOn) - mean(cpuOff)) * 1e3;
+    }
+    std::printf("ghost %s, %s: %s\n", paired ? "on and off" : ghost ? "on" : "off", window ? "window" : "headless", bot.Summary().c_str());
     std::filesystem::remove_all(o.saveDir);
   }
 }
@@ -90,6 +116,8 @@ BENCHMARK(BM_GhostFrame)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

@@ -244,7 +244,7 @@ std::vector<uint8_t> WindowBackend::ReadFrame() const { return m_Renderer->ReadP
 void WindowBackend::Render(World& world) {
   UpdateSize();
   auto* culling = world.GetSystem<CullingSystem>();
-  if (!culling) return;
+  if (!culling || !m_Presenting) return;
   m_Renderer->DrawFrame(world, *culling, m_DrawableW, m_DrawableH);
   if (m_ScreenshotPending && (m_ScreenshotFrame < 0 || world.GetTime().frameCount >= m_ScreenshotFrame)) {
     // Taken before the console is drawn: the picture is the game's.

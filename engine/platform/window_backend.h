@@ -62,6 +62,9 @@ class WindowBackend final : public System {
   void PumpEvents(World& world);
   /// Whether the game is paused by the window or the system (minimised, unfocused, in the background).
   bool Paused() const { return m_Paused; }
+  /// Off: the frames that follow run (their culling too) but are neither drawn nor shown, until it is
+  /// on again (a replay's fast-forward draws one frame of several).
+  void SetPresenting(bool presenting) { m_Presenting = presenting; }
   void Render(World& world) override;
 
  private:
@@ -88,6 +91,7 @@ class WindowBackend final : public System {
   std::unique_ptr<DebugConsole> m_Console;
   int m_WindowW = 0, m_WindowH = 0, m_DrawableW = 0, m_DrawableH = 0;
   bool m_Paused = false;
+  bool m_Presenting = true;
   bool m_Minimised = false;
   bool m_FocusLost = false;
   bool m_Background = false;

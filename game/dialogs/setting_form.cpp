@@ -11,6 +11,7 @@
 #include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
+#include "game/replay/run_recorder.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/ui/menu_form.h"
@@ -28,6 +29,9 @@ void SettingForm::OnOpen(const std::any& userData) {
   // The toggle shows the saved state without muting anything again.
   if (engine::GameObject* toggleObject = gameObjects().Find("SoundToggle"))
     if (auto* toggle = toggleObject->GetComponent<engine::Toggle>()) toggle->SetIsOnWithoutNotify(muted);
+  if (engine::GameObject* toggleObject = gameObjects().Find("GhostToggle"))
+    if (auto* toggle = toggleObject->GetComponent<engine::Toggle>())
+      toggle->SetIsOnWithoutNotify(GameEntry::Setting()->GetInt(RunRecorder::GhostSetting, 1) != 0);
   DialogSupport::PlayFormState(*this, "FormIn");
   if (GameEntry::Setting()->GetBool(S::ShareFirst, false)) PlayAnimator("Share", "Share");
 }
@@ -38,6 +42,12 @@ void SettingForm::OnMusicMuteChanged(bool isOn) {
     for (auto* audio : world->FindObjectsOfType<engine::EngineAudio>(true)) audio->SetEnabled(!isOn);
   if (isOn) ShowObject("SoundOn");
   else HideObject("SoundOn");
+}
+
+void SettingForm::OnGhostChanged(bool isOn) {
+  auto* settings = GameEntry::Setting();
+  settings->SetInt(RunRecorder::GhostSetting, isOn ? 1 : 0);
+  settings->Save();
 }
 
 void SettingForm::OnShare() {
@@ -67,6 +77,10 @@ void SettingForm::OnDestroy() {
 bool SettingForm::ReceiveMessage(const std::string& method, const std::string& argument) {
   if (method == "OnMusicMuteChanged") {
     OnMusicMuteChanged(argument == "True" || argument == "true" || argument == "1");
+    return true;
+  }
+  if (method == "OnGhostChanged") {
+    OnGhostChanged(argument == "True" || argument == "true" || argument == "1");
     return true;
   }
   if (method == "OnShare") {

@@ -1,6 +1,6 @@
 #pragma once
-// The settings dialog (form id 107): one toggle mutes every sound, a share button pays 100 diamonds
-// for the first completed share.
+// The settings dialog (form id 107): one toggle mutes every sound, one shows or hides the ghost of the
+// best run (from the next run on), a share button pays 100 diamonds for the first completed share.
 #include <any>
 #include <memory>
 #include <string>
@@ -15,6 +15,8 @@ class SettingForm : public UGuiForm {
 
   /// The sound toggle; `isOn` true means muted.
   void OnMusicMuteChanged(bool isOn);
+  /// The ghost toggle; `isOn` true shows the best run's ghost in the runs that follow.
+  void OnGhostChanged(bool isOn);
   /// The share button.
   void OnShare();
 

@@ -1,11 +1,13 @@
 #include "game/replay/ghost_car.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/scene/object_loader.h"
@@ -21,36 +23,27 @@ namespace Quellar {
 
 namespace {
 
-constexpr float kGhostAlpha = 0.35f;
+constexpr float kGhostAlpha = 0.5f;
+// A faint glow of its own, so the ghost reads as a pale blue car on the dark road and in shade.
+constexpr engine::Vector4 kGhostGlow{0.12f, 0.28f, 0.42f, 0.0f};
+// Closer to the player's car than this (centre to centre, metres) it fades out, gone at the near end.
+constexpr float kFadeNear = 2.0f;
+constexpr float kFadeFar = 5.0f;
+constexpr int kGhostSides = 10;
 
-// A see-through, pale copy of a car material: it tints the ghost without hiding the road.
-std::shared_ptr<engine::Material> GhostMaterial(const std::shared_ptr<engine::Material>& source) {
-  auto m = source ? source->Clone() : std::make_shared<engine::Material>();
-  if (auto shader = engine::Shader::Find("Transparent/Diffuse")) m->SetShader(shader);
-  engine::Vector4 c = source ? source->Color() : engine::Vector4(1.0f);
-  m->SetColor(engine::Vector4(0.55f + 0.45f * c.x, 0.7f + 0.3f * c.y, 1.0f, kGhostAlpha));
-  m->SetRenderQueue(3000);
-  return m;
+// A part's ghost tint: pale and bluish, keeping a hint of the part's own colour.
+engine::Vector4 GhostTint(const engine::Vector4& c) {
+  return {0.45f + 0.35f * c.x, 0.78f + 0.22f * c.y, 1.0f, 1.0f};
 }
 
-// Copies the renderers of `from`'s subtree under `to`: meshes shared, materials made see-through.
-void CopyModel(engine::World& world, const engine::GameObject& from, engine::GameObject* to) {
-  to->GetTransform().SetLocalPosition(from.GetTransform().LocalPosition());
-  to->GetTransform().SetLocalRotation(from.GetTransform().LocalRotation());
-  to->GetTransform().SetLocalScale(from.GetTransform().LocalScale());
-  const auto* filter = from.GetComponent<engine::MeshFilter>();
-  const auto* renderer = from.GetComponent<engine::MeshRenderer>();
-  if (filter && renderer && filter->GetMesh()) {
-    to->AddComponent<engine::MeshFilter>()->SetMesh(filter->GetMesh());
-    auto* r = to->AddComponent<engine::MeshRenderer>();
-    std::vector<std::shared_ptr<engine::Material>> materials;
-    for (const auto& m : renderer->SharedMaterials()) materials.push_back(GhostMaterial(m));
-    if (materials.empty()) materials.push_back(GhostMaterial(nullptr));
-    r->SetSharedMaterials(std::move(materials));
-    r->SetCastShadows(false);
-  }
-  for (const engine::GameObject* child : from.Children())
-    if (child->ActiveSelf()) CopyModel(world, *child, world.CreateObject(child->Name(), to));
+// The one see-through material of the whole ghost; the parts' tints are in the mesh's colours.
+std::shared_ptr<engine::Material> GhostMaterial() {
+  auto m = std::make_shared<engine::Material>();
+  if (auto shader = engine::Shader::Find("Transparent/Diffuse")) m->SetShader(shader);
+  m->SetColor(engine::Vector4(1.0f, 1.0f, 1.0f, kGhostAlpha));
+  m->SetColor("_EmissionColor", kGhostGlow);
+  m->SetRenderQueue(3000);
+  return m;
 }
 
 // The marker: a pale car disc on the distance bar, beside the player's own.
@@ -79,14 +72,58 @@ MenuForm* OpenMenuForm() {
 
 }  // namespace
 
+std::shared_ptr<engine::Mesh> GhostCar::MergedModel(const engine::GameObject& car) {
+  auto merged = std::make_shared<engine::Mesh>("GhostCar");
+  const engine::Matrix4& toCar = car.GetTransform().WorldToLocalMatrix();
+  for (const auto* r : car.GetComponentsInChildren<engine::MeshRenderer>()) {
+    const engine::Mesh* mesh = r->IsActiveAndEnabled() ? r->GetMesh() : nullptr;
+    const auto material = r->SharedMaterial();
+    // Effects (see-through or additive) are no part of the car's shape.
+    if (!mesh || mesh->vertices.empty() || (material && material->IsTransparent())) continue;
+    // Round parts (the wheels) get fewer sides: most of what drawing the ghost costs a software GL is
+    // its triangles, and a see-through copy shows no facets.
+    std::shared_ptr<engine::Mesh> coarse;
+    if (mesh->name == "Cylinder") {
+      const engine::Bounds& b = mesh->LocalBounds();
+      coarse = engine::Mesh::Cylinder(b.extents.x, b.extents.y * 2.0f, kGhostSides);
+      for (auto& v : coarse->vertices) v += b.center;
+      mesh = coarse.get();
+    }
+    const engine::Matrix4 m = toCar * r->GetTransform().LocalToWorldMatrix();
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+    const engine::Vector4 tint = GhostTint(material ? material->Color() : engine::Vector4(1.0f));
+    const auto base = static_cast<uint32_t>(merged->vertices.size());
+    const bool hasNormals = mesh->normals.size() == mesh->vertices.size();
+    const bool hasUv = mesh->uv.size() == mesh->vertices.size();
+    const bool hasColors = mesh->colors.size() == mesh->vertices.size();
+    for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+      merged->vertices.push_back(engine::Vector3(m * engine::Vector4(mesh->vertices[i], 1.0f)));
+      merged->normals.push_back(hasNormals ? glm::normalize(normalMatrix * mesh->normals[i]) : engine::Vector3(0, 1, 0));
+      merged->uv.push_back(hasUv ? mesh->uv[i] : engine::Vector2(0.0f));
+      merged->colors.push_back(hasColors ? tint * mesh->colors[i] : tint);
+    }
+    for (uint32_t index : mesh->indices) merged->indices.push_back(base + index);
+  }
+  if (merged->indices.empty()) return nullptr;
+  merged->MarkChanged();
+  return merged;
+}
+
 GhostCar* GhostCar::Create(engine::World& world, const ReplayFile& best, GameBase& game) {
   Car* car = game.MyCar();
-  engine::GameObject* model = car ? car->GetGameObject()->FindChild("Model") : nullptr;
-  if (!model) return nullptr;
+  if (!car || !car->GetGameObject()->FindChild("Model")) return nullptr;
+  std::shared_ptr<engine::Mesh> mesh = MergedModel(*car->GetGameObject());
+  if (!mesh) return nullptr;
   engine::GameObject* root = world.CreateObject("GhostCar");
-  engine::GameObject* body = world.CreateObject("Model", root);
-  CopyModel(world, *model, body);
+  root->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
+  auto* renderer = root->AddComponent<engine::MeshRenderer>();
+  auto material = GhostMaterial();
+  renderer->SetSharedMaterial(material);
+  renderer->SetCastShadows(false);
   auto* ghost = root->AddComponent<GhostCar>();
+  ghost->m_Car = engine::Weak(car->GetGameObject());
+  ghost->m_Renderer = renderer;
+  ghost->m_Material = std::move(material);
   ghost->m_Poses = best.poses;
   ghost->m_Times = best.RunTimes();
   ghost->m_StartTime = world.GetTime().time;
@@ -94,23 +131,31 @@ GhostCar* GhostCar::Create(engine::World& world, const ReplayFile& best, GameBas
   root->GetTransform().SetPosition(ghost->m_Pose.position);
   root->GetTransform().SetRotation(ghost->m_Pose.rotation);
 
-  if (MenuForm* menu = OpenMenuForm()) {
-    engine::GameObject* bar = menu->GetGameObject()->FindChild("ProgressRoot/Progress2");
-    if (bar) {
-      try {
-        ghost->m_Marker = engine::ObjectLoader::Instantiate(world, engine::ObjectTemplate(MarkerNode()), bar);
-      } catch (const std::exception& e) {
-        engine::Log::Error("The ghost's marker can not be built: {0}", e.what());
-      }
+  MenuForm* menu = OpenMenuForm();
+  engine::GameObject* bar = menu ? menu->GetGameObject()->FindChild("ProgressRoot/Progress2") : nullptr;
+  const DRLevel* level = menu ? menu->LevelRow() : nullptr;
+  auto* barRect = bar ? bar->GetComponent<engine::RectTransform>() : nullptr;
+  // As the bar places the player's marker: the level's target distance spans the bar (the level
+  // does not change during a run).
+  if (barRect && level && level->Exp() > 0) {
+    try {
+      engine::GameObject* marker = engine::ObjectLoader::Instantiate(world, engine::ObjectTemplate(MarkerNode()), bar);
+      ghost->m_Marker = engine::Weak(marker);
+      ghost->m_MarkerRect = engine::Weak(marker->GetComponent<engine::RectTransform>());
+      ghost->m_BarWidth = barRect->Size().x;
+      ghost->m_Target = static_cast<float>(level->Exp());
+    } catch (const std::exception& e) {
+      engine::Log::Error("The ghost's marker can not be built: {0}", e.what());
     }
   }
   ghost->PlaceMarker();
+  ghost->FadeNearCar();
   return ghost;
 }
 
 void GhostCar::Remove(engine::World& world, GhostCar* ghost) {
   if (!ghost || world.Closing()) return;
-  if (ghost->m_Marker && !ghost->m_Marker->IsDestroyed()) world.Destroy(ghost->m_Marker);
+  if (engine::GameObject* marker = ghost->m_Marker.Get()) world.Destroy(marker);
   if (!ghost->GetGameObject()->IsDestroyed()) world.Destroy(ghost->GetGameObject());
 }
 
@@ -126,32 +171,44 @@ void GhostCar::LateUpdate() {
     const ReplayPose& b = m_Poses[m_Index + 1];
     double span = m_Times[m_Index + 1] - m_Times[m_Index];
     float k = span > 0.0 ? static_cast<float>((t - m_Times[m_Index]) / span) : 0.0f;
-    m_Pose.position = a.position + (b.position - a.position) * k;
-    m_Pose.rotation = glm::slerp(a.rotation, b.rotation, k);
+    if (k <= 0.0f) {
+      m_Pose = a;  // on a recorded frame: its pose exactly (slerp at 0 may be an ulp off)
+    } else {
+      m_Pose.position = a.position + (b.position - a.position) * k;
+      m_Pose.rotation = glm::slerp(a.rotation, b.rotation, k);
+    }
   }
   engine::Transform& tr = GetGameObject()->GetTransform();
   tr.SetPosition(m_Pose.position);
   tr.SetRotation(m_Pose.rotation);
+  FadeNearCar();
   PlaceMarker();
 }
 
-void GhostCar::PlaceMarker() {
-  if (!m_Marker || m_Marker->IsDestroyed()) return;
-  MenuForm* menu = OpenMenuForm();
-  const DRLevel* level = menu ? menu->LevelRow() : nullptr;
-  engine::GameObject* bar = m_Marker->Parent();
-  auto* rect = bar ? bar->GetComponent<engine::RectTransform>() : nullptr;
-  if (!level || !rect || level->Exp() <= 0) {
-    if (m_Marker->ActiveSelf()) m_Marker->SetActive(false);
-    return;
+void GhostCar::FadeNearCar() {
+  engine::GameObject* car = m_Car.Get();
+  float k = 1.0f;
+  if (car) {
+    float d = glm::distance(car->GetTransform().Position(), m_Pose.position);
+    k = std::clamp((d - kFadeNear) / (kFadeFar - kFadeNear), 0.0f, 1.0f);
   }
-  if (!m_Marker->ActiveSelf()) m_Marker->SetActive(true);
-  // As the bar places the player's marker: the level's target distance spans the bar.
-  float target = static_cast<float>(level->Exp());
-  float d = std::clamp(m_Pose.position.z, 0.0f, target);
-  float width = rect->Size().x;
-  if (auto* marker = m_Marker->GetComponent<engine::RectTransform>())
-    marker->SetAnchoredPosition({d / target * width - width / 2.0f, 0.0f});
+  // In steps of 1/32: the material is only touched while the fade moves, and a gone ghost is not drawn.
+  float alpha = std::round(k * 32.0f) / 32.0f * kGhostAlpha;
+  if (alpha == m_Alpha) return;
+  m_Alpha = alpha;
+  m_Material->SetColor(engine::Vector4(1.0f, 1.0f, 1.0f, alpha));
+  m_Renderer->SetEnabled(alpha > 0.0f);
+}
+
+void GhostCar::PlaceMarker() {
+  engine::RectTransform* rect = m_MarkerRect.Get();
+  if (!rect || m_Target <= 0.0f) return;
+  float d = std::clamp(m_Pose.position.z, 0.0f, m_Target);
+  float x = std::round(d / m_Target * m_BarWidth - m_BarWidth / 2.0f);
+  if (m_MarkerPlaced && x == m_MarkerX) return;
+  m_MarkerX = x;
+  m_MarkerPlaced = true;
+  rect->SetAnchoredPosition({x, 0.0f});
 }
 
 }  // namespace Quellar

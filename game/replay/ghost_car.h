@@ -1,13 +1,20 @@
 #pragma once
-// The ghost of the best run: a see-through copy of the car's model that follows the recorded path,
-// with a marker on the distance bar. It has no collider and no body; it only moves renderers.
+// The ghost of the best run: a see-through copy of the car (body and wheels merged into one mesh,
+// one renderer, no shadow) that follows the recorded path, with a marker on the distance bar. It has
+// no collider and no body; a frame moves one transform, and the marker only when its pixel changes.
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/weak_handle.h"
 #include "game/replay/replay_file.h"
 
 namespace engine {
 class GameObject;
+class Material;
+class Mesh;
+class MeshRenderer;
+class RectTransform;
 class World;
 }  // namespace engine
 
@@ -24,19 +31,34 @@ class GhostCar final : public engine::Component {
   /// Where the ghost is now (the recorded pose at this moment of the run).
   const ReplayPose& Pose() const { return m_Pose; }
   /// The distance bar's ghost marker ("GhostMarker"), or null when the bar is not open.
-  engine::GameObject* Marker() const { return m_Marker; }
+  engine::GameObject* Marker() const { return m_Marker.Get(); }
 
   void LateUpdate() override;
 
+  /// One mesh of every visible opaque part of `car` (in the car's own space), each part's
+  /// vertices coloured with its ghost tint; null when the car shows nothing.
+  static std::shared_ptr<engine::Mesh> MergedModel(const engine::GameObject& car);
+
  private:
   void PlaceMarker();
+  /// Fades the ghost out where it overlaps the player's car (at the start, or driving through it).
+  void FadeNearCar();
 
   std::vector<ReplayPose> m_Poses;
   std::vector<double> m_Times;
   double m_StartTime = 0.0;
   size_t m_Index = 0;
   ReplayPose m_Pose;
-  engine::GameObject* m_Marker = nullptr;
+  engine::WeakHandle<engine::GameObject> m_Car;
+  engine::MeshRenderer* m_Renderer = nullptr;  // on the ghost's own object
+  std::shared_ptr<engine::Material> m_Material;
+  float m_Alpha = -1.0f;
+  engine::WeakHandle<engine::GameObject> m_Marker;
+  engine::WeakHandle<engine::RectTransform> m_MarkerRect;
+  float m_BarWidth = 0.0f;
+  float m_Target = 0.0f;  // the level's distance, which spans the bar
+  float m_MarkerX = 0.0f;  // where the marker was last put, to the pixel
+  bool m_MarkerPlaced = false;
 };
 
 }  // namespace Quellar

@@ -8,6 +8,8 @@
 #include "engine/core/date_clock.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/window_backend.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "framework/setting/setting_file.h"
@@ -133,10 +135,30 @@ void ReplayPlayer::BeforeFrame(GameApp& app) {
 }
 
 void ReplayPlayer::OnFrameInput(engine::World&, std::vector<engine::InputEvent>& events) {
-  // Live input (a mouse over the window) plays no part in a replay.
+  // Live input (a mouse over the window) plays no part in a replay; F only changes how fast it is shown.
+  for (const engine::InputEvent& e : events) {
+    if (e.type != engine::InputEvent::Type::KeyDown || e.key != engine::KeyCode::F) continue;
+    m_FastForward = !m_FastForward;
+    if (m_FastForward) Log::Info("Fast-forward: {0} frames per frame shown (F again for normal speed).", kFastForward);
+    else Log::Info("Fast-forward off.");
+  }
   events.clear();
   if (Finished() || m_Frame >= m_Replay.frames.size()) return;
   events = m_Replay.frames[m_Frame++].events;
+}
+
+bool ReplayPlayer::ShowFrame(GameApp& app) {
+  auto* window = app.World().GetSystem<engine::WindowBackend>();
+  const int frames = m_FastForward ? kFastForward : 1;
+  bool running = true;
+  for (int i = 0; i < frames && running; ++i) {
+    // The frames are the same with or without fast-forward; only whether they are drawn differs.
+    if (window) window->SetPresenting(i + 1 == frames || Finished());
+    running = app.Frame();
+    if (Finished()) break;
+  }
+  if (window) window->SetPresenting(true);
+  return running;
 }
 
 void ReplayPlayer::OnRunStarted() {

@@ -8,8 +8,11 @@
 //   if (!ReplayPlayer::Prepare(path, options, replay, error)) ...;   // before the app boots
 //   GameApp app(options);  app.Boot();
 //   auto player = ReplayPlayer::Install(app, std::move(replay));
-//   while (!player->Finished() && app.Frame()) {}
+//   while (!player->Finished() && player->ShowFrame(app)) {}
 //   player->Report();
+//
+// F (a key of the window) switches fast-forward on and off: four recorded frames per frame shown,
+// each stepped exactly as without it, only three of them not drawn.
 #include <memory>
 #include <string>
 
@@ -38,6 +41,14 @@ class ReplayPlayer final : public RunRecorder::Source {
   /// Hooks the player into the app's frames and its recorder (right after Boot).
   static std::shared_ptr<ReplayPlayer> Install(GameApp& app, ReplayFile replay);
   ~ReplayPlayer() override;
+
+  /// Recorded frames played per frame shown while fast-forwarding.
+  static constexpr int kFastForward = 4;
+
+  /// Plays the frames of one shown frame (one, or kFastForward while fast-forwarding, only the last
+  /// of them drawn). False once the game quits.
+  bool ShowFrame(GameApp& app);
+  bool FastForward() const { return m_FastForward; }
 
   bool Finished() const { return m_Result != Result::Playing; }
   Result GetResult() const { return m_Result; }
@@ -71,6 +82,7 @@ class ReplayPlayer final : public RunRecorder::Source {
   int m_DriftFrame = -1;
   std::string m_DriftText;
   int m_ExtraFrames = 0;   // frames played past the recording's end
+  bool m_FastForward = false;
 };
 
 }  // namespace Quellar

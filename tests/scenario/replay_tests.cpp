@@ -29,6 +29,11 @@
 #include "game/run/game_base.h"
 #include "game/shell/constant.h"
 #include "game/shell/procedures/procedure_main.h"
+#include "game/shell/procedures/procedure_ready.h"
+#include "game/ui/ugui_form.h"
+#include "game/ui/ui_extension.h"
+#include "engine/input/input.h"
+#include "engine/ui/toggle.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -196,6 +201,48 @@ TEST(Replay, AChangedConfigurationIsReportedAndItsDriftFound) {
   EXPECT_NE(player->Report().find("does NOT match"), std::string::npos);
 }
 
+// F switches fast-forward on and off while a replay plays: more recorded frames per frame shown,
+// each stepped as before, so the run still ends as recorded.
+TEST(Replay, FastForwardPlaysTheSameFramesFewerShown) {
+  Seen seen;
+  ReplayFile replay = Record(Cases().front(), seen);
+  ASSERT_FALSE(replay.poses.empty());
+  ScenarioOptions options;
+  options.seed = replay.seed;
+  if (auto local = engine::LocalDateTime::Parse(replay.localTime)) options.localTime = *local;
+  options.prepareSaveDir = [&replay](const std::string& dir) {
+    std::string error;
+    EXPECT_TRUE(ReplayPlayer::WriteSave(replay, dir, error)) << error;
+  };
+  Scenario s(options);
+  ASSERT_TRUE(s.Boot());
+  auto player = ReplayPlayer::Install(s.App(), replay);
+  // On early (the ready screen), off and on again inside the run.
+  const std::map<size_t, bool> presses = {{60, true}, {400, false}, {700, true}};
+  size_t shown = 0, fastShown = 0;
+  const size_t limit = replay.frames.size() + 600;
+  const int64_t firstFrame = s.World().GetTime().frameCount;
+  while (!player->Finished() && shown < limit) {
+    if (presses.count(shown)) engine::Input::InjectKeyPress(engine::KeyCode::F);
+    const bool fast = player->FastForward();  // what this shown frame plays
+    ASSERT_TRUE(player->ShowFrame(s.App()));
+    ++shown;
+    if (fast) ++fastShown;
+    auto last = presses.upper_bound(shown);
+    if (last != presses.begin() && shown > std::prev(last)->first + 2) {
+      EXPECT_EQ(player->FastForward(), std::prev(last)->second) << "after " << shown << " frames shown";
+    }
+  }
+  ASSERT_EQ(player->GetResult(), ReplayPlayer::Result::Match) << player->Report();
+  EXPECT_EQ(player->Outcome(), replay.outcome);
+  EXPECT_GT(fastShown, 100u);
+  // kFastForward frames to a shown frame while fast (the last one may stop early at the end).
+  const int64_t played = s.World().GetTime().frameCount - firstFrame;
+  const auto expected = static_cast<int64_t>(shown - fastShown + fastShown * ReplayPlayer::kFastForward);
+  EXPECT_LE(played, expected);
+  EXPECT_GT(played, expected - ReplayPlayer::kFastForward);
+}
+
 // A replay that shows a fault, saved from the debug console into tests/replays, fails here until
 // the fault is mended. One made by another build or with other content can not play the same: it
 // is skipped with a note (record it again).
@@ -240,16 +287,24 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   auto renderers = g->GetComponentsInChildren<engine::MeshRenderer>(true);
   ASSERT_FALSE(renderers.empty());
   for (auto* r : renderers) EXPECT_TRUE(r->SharedMaterial()->IsTransparent());
+  // Both stand at the start: the ghost stays out of sight until the cars part.
+  for (auto* r : renderers) EXPECT_FALSE(r->Enabled()) << "the ghost covers the car at the start";
   ASSERT_NE(ghost->Marker(), nullptr);
   EXPECT_EQ(ghost->Marker()->Parent()->Name(), "Progress2");
-  s.Frames(200);
-  ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
-  size_t frame = s.App().Recorder()->RunPoses().size();
-  ASSERT_GT(frame, 100u);
-  ASSERT_LT(frame, best.poses.size());
-  // The ghost shows the pose the best run had after the frame now being run.
-  EXPECT_EQ(ghost->Pose(), best.poses[frame]);
-  EXPECT_EQ(g->GetTransform().Position(), best.poses[frame].position);
+  // The ghost shows the pose the best run had after the frame now being run, bit for bit, all
+  // along (a frame's pose is not an interpolation of it).
+  for (int look = 0; look < 4; ++look) {
+    s.Frames(150);
+    ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
+    size_t frame = s.App().Recorder()->RunPoses().size();
+    ASSERT_GT(frame, 100u);
+    if (look == 0) {
+      ASSERT_LT(frame, best.poses.size());
+    }
+    if (frame >= best.poses.size()) break;
+    EXPECT_EQ(ghost->Pose(), best.poses[frame]) << "run frame " << frame;
+    EXPECT_EQ(g->GetTransform().Position(), best.poses[frame].position) << "run frame " << frame;
+  }
   EXPECT_TRUE(ghost->Marker()->ActiveSelf());
 
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
@@ -280,6 +335,58 @@ TEST(Ghost, TheSettingTurnsItOff) {
   }, 300.0));
   EXPECT_FALSE(ghostSeen);
   ASSERT_NE(s.App().Recorder()->Best(), nullptr) << "the best replay is there, only not shown";
+}
+
+// The settings dialog's switch, tapped as a player does: off, the next run has no ghost; on again,
+// the run after it has the ghost back.
+TEST(Ghost, TheSettingsDialogSwitchesItForTheNextRun) {
+  // Past the guides, whose overlays would take the taps.
+  Scenario s(WithSave({{Keys::Guide1, 1}, {Keys::Guide3, 1}}, 5));
+  ASSERT_TRUE(s.Boot());
+  auto ready = [] {
+    auto* p = GameEntry::Procedure();
+    auto* r = p ? dynamic_cast<ProcedureReady*>(p->CurrentProcedure()) : nullptr;
+    return r && r->CanStart();
+  };
+  auto settingsOpen = [&]() -> UGuiForm* {
+    auto* f = UIExtension::GetUIForm(GameEntry::UI(), static_cast<int>(UIFormId::SettingDialogFrom));
+    return f && f->GetGameObject()->ActiveInHierarchy() ? f : nullptr;
+  };
+  auto switchGhost = [&](bool on) {
+    ASSERT_TRUE(s.RunUntil(ready, 60.0));
+    ASSERT_TRUE(s.TapWidget("SettingButton"));
+    ASSERT_TRUE(s.RunUntil([&] { return settingsOpen() != nullptr; }, 3.0));
+    s.Advance(0.5);  // the form's fade-in
+    auto* toggle = settingsOpen()->GetObj("GhostToggle")->GetComponent<engine::Toggle>();
+    EXPECT_EQ(toggle->IsOn(), !on) << "the switch shows the saved setting";
+    ASSERT_TRUE(s.TapWidget("GhostToggle"));
+    s.Frames(2);
+    EXPECT_EQ(toggle->IsOn(), on);
+    EXPECT_EQ(s.SettingInt(RunRecorder::GhostSetting, -1), on ? 1 : 0);
+    engine::Input::InjectKeyPress(engine::KeyCode::Escape);
+    ASSERT_TRUE(s.RunUntil([&] { return settingsOpen() == nullptr; }, 3.0));
+  };
+  // One run with the bot; whether a ghost drove in it.
+  auto playRun = [&] {
+    AutoplayBot::Options bo;
+    bo.maxRuns = 1;
+    bo.report = false;
+    bo.buyUpgrades = false;
+    auto bot = AutoplayBot::Install(s.App(), bo);
+    bool ghostSeen = false;
+    EXPECT_TRUE(s.RunUntil([&] {
+      ghostSeen = ghostSeen || s.World().Find("GhostCar") != nullptr;
+      return bot->Finished();
+    }, 300.0));
+    return ghostSeen;
+  };
+
+  EXPECT_FALSE(playRun()) << "nothing to follow in the first run";
+  ASSERT_NE(s.App().Recorder()->Best(), nullptr);
+  switchGhost(false);
+  EXPECT_FALSE(playRun());
+  switchGhost(true);
+  EXPECT_TRUE(playRun());
 }
 
 TEST(Replay, TheConsoleSavesTheLastRunForABugReport) {

@@ -393,33 +393,45 @@ def setting():
     f = "SettingForm"
     share_in = clip_file(f, "Share", clip("Share", 0.4, [
         track("", "localScale", [(0, 0.4, 0.4, 1), (0.25, 1.15, 1.15, 1), (0.4, 1, 1, 1)])]))
-    switch = node("SoundToggle", [rect((170, 120), (150, 70)), image("UI_Pill.png", rgba("#4cd964"), border=16,
+    switch = node("SoundToggle", [rect((170, 150), (150, 70)), image("UI_Pill.png", rgba("#4cd964"), border=16,
                                                                      raycast=True),
                                   {"type": "Toggle", "isOn": False, "graphic": "Muted",
                                    "onValueChanged": [{"method": "OnMusicMuteChanged"}]}], [
         node("Knob", [rect((40, 0), (58, 58)), image("UI_Circle.png")]),
         node("Muted", [rect(stretch=True), image("UI_Pill.png", rgba("#a0a4ae"), border=16)], [
             node("KnobOff", [rect((-40, 0), (58, 58)), image("UI_Circle.png")])], active=False)])
+    # The ghost's switch reads the other way round: on (green, knob right) shows the ghost.
+    ghost_switch = node("GhostToggle", [rect((170, 20), (150, 70)), image("UI_Pill.png", rgba("#a0a4ae"), border=16,
+                                                                          raycast=True),
+                                        {"type": "Toggle", "isOn": True, "graphic": "GhostShown",
+                                         "onValueChanged": [{"method": "OnGhostChanged"}]}], [
+        node("GhostKnobOff", [rect((-40, 0), (58, 58)), image("UI_Circle.png")]),
+        node("GhostShown", [rect(stretch=True), image("UI_Pill.png", rgba("#4cd964"), border=16)], [
+            node("GhostKnob", [rect((40, 0), (58, 58)), image("UI_Circle.png")])])])
     panel = node("Panel", card((600, 700), (0, 20)), [
         header(f, "SettingForm.Title", 330, 480),
         close_button(270, 310),
-        node("SoundRow", [rect((0, 120), (520, 120)), image("Dialogs/Slot.png", border=24)]),
-        icon("Speaker", "Dialogs/Speaker.png", (-200, 120), (80, 80), INK),
-        node("SoundOn", [rect((-200, 120), (70, 70))], [
+        node("SoundRow", [rect((0, 150), (520, 120)), image("Dialogs/Slot.png", border=24)]),
+        icon("Speaker", "Dialogs/Speaker.png", (-200, 150), (80, 80), INK),
+        node("SoundOn", [rect((-200, 150), (70, 70))], [
             icon("MuteMark", "Dialogs/Mute.png", (0, 0), (70, 70))], active=False),
-        label("SoundText", "SettingForm.SoundText", (-40, 120), (220, 60), 36, DARK, "MiddleLeft", form=f),
+        label("SoundText", "SettingForm.SoundText", (-40, 150), (220, 60), 36, DARK, "MiddleLeft", form=f),
         switch,
-        big_button("ShareButton", "Dialogs/ButtonBlue.png", (0, -60), (440, 110), "OnShare", [
+        node("GhostRow", [rect((0, 20), (520, 120)), image("Dialogs/Slot.png", border=24)]),
+        icon("GhostIcon", "Icon_Car.png", (-200, 20), (80, 80), [0.55, 0.75, 1.0, 0.6]),
+        label("GhostText", "SettingForm.GhostText", (-40, 20), (220, 60), 36, DARK, "MiddleLeft", form=f),
+        ghost_switch,
+        big_button("ShareButton", "Dialogs/ButtonBlue.png", (0, -110), (440, 110), "OnShare", [
             icon("ShareIcon", "Dialogs/Share.png", (-150, 4), (64, 64)),
             label("ShareText", "SettingForm.ShareText", (30, 4), (300, 80), 40, form=f)]),
-        label("ShareRewardText", "SettingForm.ShareRewardText", (0, -160), (540, 50), 28, BROWN, form=f),
-        node("Share", [rect((0, -230), (420, 70)), image("UI_Pill.png", rgba("#39d353"), border=16),
+        label("ShareRewardText", "SettingForm.ShareRewardText", (0, -200), (540, 50), 28, BROWN, form=f),
+        node("Share", [rect((0, -262), (420, 70)), image("UI_Pill.png", rgba("#39d353"), border=16),
                        animator([state("Share", share_in)])], [
             icon("Check", "Dialogs/Check.png", (-160, 0), (48, 48)),
             label("ShareDoneText", "SettingForm.ShareDoneText", (30, 0), (320, 60), 30, form=f)], active=False),
         particles("UIDiamond", [rgba("#6fe3ff"), rgba("#2f7cf0")], 60),
     ])
-    root(f, [mask(), panel], ["SoundOn", "Share", "UIDiamond", "SoundToggle"], dialog_in_out(f))
+    root(f, [mask(), panel], ["SoundOn", "Share", "UIDiamond", "SoundToggle", "GhostToggle"], dialog_in_out(f))
 
 
 # ----------------------------------------------------------------------------------------------- garage
