@@ -232,7 +232,6 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
     const char* fs;
   };
   const P programs[] = {
-      {&s.mesh, "mesh", shaders::kMeshVertex, shaders::kMeshFragment},
       {&s.billboard, "billboard", shaders::kBillboardVertex, shaders::kBillboardFragment},
       {&s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
       {&s.blit, "blit", shaders::kScreenVertex, shaders::kBlitFragment},
@@ -243,6 +242,14 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
   };
   for (const auto& p : programs)
     if (!p.program->Build(p.name, p.vs, p.fs, error)) return false;
+  for (int fog = 0; fog < 4; ++fog)
+    for (int textured = 0; textured < 2; ++textured) {
+      const std::string defines =
+          "#define FOG_MODE " + std::to_string(fog) + "\n#define TEXTURED " + std::to_string(textured) + "\n";
+      if (!s.Mesh(fog, textured != 0)
+               .Build("mesh", (defines + shaders::kMeshVertex).c_str(), (defines + shaders::kMeshFragment).c_str(), error))
+        return false;
+    }
   s.stream.Init();
   GenTextures(1, &s.whiteTexture);
   BindTexture(GL_TEXTURE_2D, s.whiteTexture);

@@ -57,7 +57,8 @@ class ScenePass {
   void Draw();
 
  private:
-  void SetMeshUniforms();
+  void SetMeshUniforms(GlProgram& program);
+  GlProgram& UseMeshProgram(bool textured);
   void BindMainTexture(const Material& m);
   void DrawMesh(const DrawItem& it);
   void DrawParticles(const DrawItem& it);
@@ -68,6 +69,8 @@ class ScenePass {
   Camera& camera;
   EnvironmentLook env;
   const RenderQuality quality;
+  int fogMode = 0;                 ///< 0 off, 1 linear, 2 exponential, 3 exponential squared
+  GlProgram* bound = nullptr;      ///< the mesh program in use, null after another program
   Matrix4 vp{1.0f};
   Vector3 eye{0.0f};
   Light* sun = nullptr;
@@ -83,6 +86,10 @@ ScenePass::ScenePass(GlState& state, GlRenderer::Stats& stats, World& world, Cam
   env.fogStart *= quality.fogDistance;
   env.fogEnd *= quality.fogDistance;
   env.fogDensity /= quality.fogDistance;
+  fogMode = !env.fog                              ? 0
+            : env.fogMode == FogMode::Linear      ? 1
+            : env.fogMode == FogMode::Exponential ? 2
+                                                  : 3;
 
   Matrix4 proj = camera.ProjectionMatrix();
   if (std::fabs(camera.Aspect() - aspect) > 1e-4f) {
@@ -183,23 +190,29 @@ void ScenePass::Gather(const std::vector<Renderer*>& visible) {
   });
 }
 
-void ScenePass::SetMeshUniforms() {
-  float fogMode = !env.fog ? 0.0f
-                  : env.fogMode == FogMode::Linear ? 1.0f
-                  : env.fogMode == FogMode::Exponential ? 2.0f
-                                                        : 3.0f;
-  s.mesh.Use();
-  s.mesh.Set("uViewProj", vp);
-  s.mesh.Set("uEye", eye);
-  s.mesh.Set("uAmbient", Vector3(env.ambient));
-  s.mesh.Set("uSunDirection", sun ? -sun->GetTransform().Forward() : Vector3(0, 1, 0));
-  s.mesh.Set("uSunColor", sun ? Vector3(sun->Color()) * sun->Intensity() : Vector3(0));
-  s.mesh.Set("uPointCount", static_cast<int>(points.size()));
-  s.mesh.SetArray("uPointPosition", pointPos, 4);
-  s.mesh.SetArray("uPointColor", pointColor, 4);
-  s.mesh.Set("uFogColor", env.fogColor);
-  s.mesh.Set("uFog", Vector4(fogMode, env.fogStart, env.fogEnd, env.fogDensity));
-  s.mesh.Set("uMainTex", 0);
+// The values every mesh of the pass shares, on both mesh programs of its fog mode.
+void ScenePass::SetMeshUniforms(GlProgram& mesh) {
+  mesh.Use();
+  mesh.Set("uViewProj", vp);
+  mesh.Set("uEye", eye);
+  mesh.Set("uAmbient", Vector3(env.ambient));
+  mesh.Set("uSunDirection", sun ? -sun->GetTransform().Forward() : Vector3(0, 1, 0));
+  mesh.Set("uSunColor", sun ? Vector3(sun->Color()) * sun->Intensity() : Vector3(0));
+  mesh.Set("uPointCount", static_cast<int>(points.size()));
+  mesh.SetArray("uPointPosition", pointPos, 4);
+  mesh.SetArray("uPointColor", pointColor, 4);
+  mesh.Set("uFogColor", env.fogColor);
+  mesh.Set("uFog", Vector4(0.0f, env.fogStart, env.fogEnd, env.fogDensity));
+  mesh.Set("uMainTex", 0);
+}
+
+GlProgram& ScenePass::UseMeshProgram(bool textured) {
+  GlProgram& program = s.Mesh(fogMode, textured);
+  if (bound != &program) {
+    program.Use();
+    bound = &program;
+  }
+  return program;
 }
 
 void ScenePass::BindMainTexture(const Material& m) {
@@ -217,17 +230,18 @@ void ScenePass::DrawMesh(const DrawItem& it) {
     Enable(GL_POLYGON_OFFSET_FILL);
     PolygonOffset(-1.0f, -1.0f);
   }
-  s.mesh.Set("uModel", it.model);
-  s.mesh.Set("uNormalMatrix", glm::transpose(glm::inverse(it.model)));
+  GlProgram& mesh = UseMeshProgram(m.MainTexture() != nullptr);
+  mesh.Set("uModel", it.model);
+  mesh.Set("uNormalMatrix", glm::transpose(glm::inverse(it.model)));
   Vector4 color = m.Color();
   if (it.kind == DrawItem::Kind::Shadow)
     color.a *= static_cast<ContactShadow*>(it.renderer)->Current().alpha;
-  s.mesh.Set("uColor", color);
-  s.mesh.Set("uEmission", m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Vector4(0));
-  s.mesh.Set("uGloss", m.GetFloat("_Glossiness"));
-  s.mesh.Set("uLit", IsLit(m) ? 1 : 0);
+  mesh.Set("uColor", color);
+  mesh.Set("uEmission", m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : Vector4(0));
+  mesh.Set("uGloss", m.GetFloat("_Glossiness"));
+  mesh.Set("uLit", IsLit(m) ? 1 : 0);
   Vector2 sc = m.MainTextureScale(), off = m.MainTextureOffset();
-  s.mesh.Set("uMainTexST", Vector4(sc.x, sc.y, off.x, off.y));
+  mesh.Set("uMainTexST", Vector4(sc.x, sc.y, off.x, off.y));
   BindMainTexture(m);
   if (m.GetFloat("_TwoSided") == 0.0f && it.kind == DrawItem::Kind::Mesh) Enable(GL_CULL_FACE);
   else Disable(GL_CULL_FACE);
@@ -275,7 +289,7 @@ void ScenePass::DrawParticles(const DrawItem& it) {
   GlState::SetBlend(static_cast<int>(m.Blend() == BlendMode::Opaque ? BlendMode::Alpha : m.Blend()));
   Disable(GL_CULL_FACE);
   s.stream.DrawTriangles(verts);
-  s.mesh.Use();
+  bound = nullptr;
   ++m_Stats.drawCalls;
   m_Stats.particles += static_cast<int>(billboards.size());
 }
@@ -291,7 +305,7 @@ void ScenePass::DrawSky() {
   s.sky.Set("uBottom", env.skyBottom);
   s.DrawFullScreen();
   DepthMask(GL_TRUE);
-  s.mesh.Use();
+  bound = nullptr;
   ++m_Stats.drawCalls;
 }
 
@@ -300,7 +314,8 @@ void ScenePass::Draw() {
   DepthFunc(GL_LEQUAL);
   FrontFace(GL_CW);  // our fronts wind clockwise on screen
   CullFace(GL_BACK);
-  SetMeshUniforms();
+  SetMeshUniforms(s.Mesh(fogMode, false));
+  SetMeshUniforms(s.Mesh(fogMode, true));
   for (const auto& it : opaque) DrawMesh(it);
   if (camera.ClearFlags() == CameraClearFlags::Skybox) DrawSky();
   for (const auto& it : transparent) {

@@ -68,19 +68,33 @@ uniform vec4 uColor;
 uniform vec4 uEmission;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
-uniform vec4 uFog;  // mode (0 off, 1 linear, 2 exp, 3 exp2), start, end, density
+uniform vec4 uFog;  // unused, start, end, density
 out vec4 fragColor;
+// FOG_MODE (0 off, 1 linear, 2 exp, 3 exp2) and TEXTURED (0 or 1) are fixed when the program is
+// built, one program for each: a pixel pays only for the fog it shows and for a texture fetch only
+// when there is a texture (software GL runs both sides of every if).
+#if FOG_MODE != 0
 float FogFactor(float d) {
-  if (uFog.x < 0.5) return 1.0;
-  if (uFog.x < 1.5) return clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0);
-  if (uFog.x < 2.5) return clamp(exp(-uFog.w * d), 0.0, 1.0);
+#if FOG_MODE == 1
+  return clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.0001), 0.0, 1.0);
+#elif FOG_MODE == 2
+  return clamp(exp(-uFog.w * d), 0.0, 1.0);
+#else
   float k = uFog.w * d;
   return clamp(exp(-k * k), 0.0, 1.0);
+#endif
 }
+#endif
 void main() {
+#if TEXTURED
   vec4 albedo = texture(uMainTex, vUV) * uColor * vColor;
+#else
+  vec4 albedo = uColor * vColor;
+#endif
   vec3 color = albedo.rgb * vLight + vSpecular + uEmission.rgb;
+#if FOG_MODE != 0
   color = mix(uFogColor.rgb, color, FogFactor(length(uEye - vWorld)));
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";

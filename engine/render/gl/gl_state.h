@@ -10,7 +10,10 @@ namespace engine {
 class Material;
 
 struct GlState {
-  GlProgram mesh, billboard, sky, blit, radialBlur, radialBlurComposite, ui, flowLight;
+  /// The mesh program for each fog mode (0 off, 1 linear, 2 exponential, 3 exponential squared),
+  /// without and with a texture (a material without one skips the fetch).
+  GlProgram meshPrograms[4][2];
+  GlProgram billboard, sky, blit, radialBlur, radialBlurComposite, ui, flowLight;
   GpuCache cache;
   StreamBuffer stream;
   std::vector<GlTarget> targets;  ///< off-screen pictures for image effects
@@ -19,6 +22,7 @@ struct GlState {
   GLuint whiteTexture = 0;
   int64_t frame = 0;
 
+  GlProgram& Mesh(int fogMode, bool textured) { return meshPrograms[fogMode & 3][textured ? 1 : 0]; }
   /// Sets every float and colour of the material that the bound program declares.
   static void ApplyMaterialValues(GlProgram& program, const Material& material);
   /// A free target of this size (made on demand); index into `targets`, -1 on failure.

@@ -1,13 +1,16 @@
 // Draws the render demo in a real window at the lowest and the full quality level (run under
-// xvfb-run) and checks that the level changes the picture the way it says.
+// xvfb-run) and checks that the level changes the picture the way it says; and draws meshes in fog
+// of every mode, with and without a texture, against the fog the scene asks for.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/platform/window_backend.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
 #include "tests/engine/render/demo_window.h"
@@ -82,6 +85,77 @@ TEST(QualityScreenshot, LowestLevelDrawsCoarserAndWithoutBlurTheFullLevelDoesNot
   // The radial blur smears the edges at the full level and is off at the lowest.
   EXPECT_GT(Difference(good.sharp, good.blurred, 0, 560, 120, 760), 0.01);
   EXPECT_LT(Difference(fastest.sharp, fastest.blurred, 0, 560, 120, 760), 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// Two unlit boxes side by side in fog, the left one without a texture, the right one with the
+// plain white texture: both must show the same colour, mixed with the fog as the scene's fog says.
+TEST(FogScreenshot, EveryFogModeMixesTexturedAndUntexturedMeshesAlike) {
+  struct Case {
+    const char* what;
+    nlohmann::json fog;
+  } cases[] = {
+      {"no fog", {{"fog", false}}},
+      {"linear", {{"fog", true}, {"fogMode", "Linear"}, {"fogStart", 10}, {"fogEnd", 30}}},
+      {"exponential", {{"fog", true}, {"fogMode", "Exponential"}, {"fogDensity", 0.035}}},
+      {"exponential squared", {{"fog", true}, {"fogMode", "ExponentialSquared"}, {"fogDensity", 0.042}}},
+  };
+  const Vector3 base(0.8f, 0.4f, 0.2f), fogColor(0.1f, 0.3f, 0.9f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen::Reset();
+    QualitySettings::SetQualityLevel(3);  // the full look: the fog as the scene gives it
+    ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+    World world(std::make_unique<TestClock>(), 1);
+    InstallUIModule(world);
+    WindowOptions options;
+    options.vsync = false;
+    WindowBackend* window = WindowBackend::Create(world, options);
+    ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+    Quellar::RegisterGameKinds();
+    nlohmann::json settings = c.fog;
+    settings["type"] = "RenderSettings";
+    settings["fogColor"] = {fogColor.r, fogColor.g, fogColor.b, 1};
+    auto box = [&](float x, bool textured) {
+      nlohmann::json material = {{"shader", "Unlit/Color"}, {"color", {base.r, base.g, base.b, 1}}};
+      if (textured) material["texture"] = "builtin:white";
+      return nlohmann::json{{"name", textured ? "Textured" : "Plain"},
+                            {"position", {x, 0, 20}},
+                            {"components",
+                             {{{"type", "MeshRenderer"},
+                               {"mesh", {{"primitive", "box"}, {"size", {4, 4, 1}}}},
+                               {"material", material}}}}};
+    };
+    nlohmann::json scene = {
+        {"name", "Fog"},
+        {"objects",
+         {{{"name", "Environment"}, {"components", {settings}}},
+          {{"name", "Camera"},
+           {"components",
+            {{{"type", "Camera"}, {"fieldOfView", 60}, {"near", 0.3}, {"far", 300}, {"clearFlags", "SolidColor"},
+              {"backgroundColor", {0, 0, 0, 1}}}}}},
+          box(-3, false),
+          box(3, true)}}};
+    ObjectLoader::LoadScene(world, scene, "Fog");
+    world.StepFrames(3);
+    std::vector<uint8_t> p = window->ReadFrame();
+    ASSERT_EQ(p.size(), static_cast<size_t>(kW) * kH * 4);
+    // The boxes' front faces at z 19.5, 3 m either side of the view's middle: pixels 189 and 531.
+    const float factor = RenderSettings::Current(world).FogFactor(std::sqrt(3.0f * 3.0f + 19.5f * 19.5f));
+    const Vector3 expected = glm::mix(fogColor, base, factor);
+    for (int x : {189, 531}) {
+      SCOPED_TRACE(x < kW / 2 ? "untextured" : "textured");
+      size_t i = (static_cast<size_t>(kH / 2) * kW + static_cast<size_t>(x)) * 4;
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(p[i + static_cast<size_t>(ch)] / 255.0f, expected[ch], 3.0f / 255.0f) << "channel " << ch;
+    }
+    const size_t left = (static_cast<size_t>(kH / 2) * kW + 189) * 4, right = (static_cast<size_t>(kH / 2) * kW + 531) * 4;
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(p[left + static_cast<size_t>(ch)], p[right + static_cast<size_t>(ch)], 1) << "channel " << ch;
+  }
 }
 
 }  // namespace
