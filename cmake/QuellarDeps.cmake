@@ -8,8 +8,17 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(pugixml CONFIG REQUIRED)
 find_package(OpenGL REQUIRED)
-# Bullet's own CMake config has broken paths on Debian; pkg-config is right.
-pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# Bullet's own CMake config has broken paths on Debian; pkg-config is right. Given a Bullet source tree,
+# the game builds Bullet itself instead, the same to the bit on x86_64 and arm64 (QuellarBullet.cmake).
+set(QUELLAR_BULLET_SOURCE "" CACHE PATH "Bullet source tree to build instead of the system library")
+if(QUELLAR_BULLET_SOURCE)
+  pkg_check_modules(BULLET QUIET bullet)
+  include(QuellarBullet)
+  set(QUELLAR_BULLET_TARGET quellar_bullet)
+else()
+  pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+  set(QUELLAR_BULLET_TARGET PkgConfig::BULLET)
+endif()
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 if(QUELLAR_TESTS)
@@ -27,5 +36,5 @@ target_link_libraries(quellar_deps INTERFACE
   PkgConfig::IMGUI
   SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer
   glm::glm nlohmann_json::nlohmann_json pugixml::pugixml OpenGL::GL
-  PkgConfig::BULLET PkgConfig::STB)
+  ${QUELLAR_BULLET_TARGET} PkgConfig::STB)
 target_compile_definitions(quellar_deps INTERFACE GLM_FORCE_SILENT_WARNINGS)
