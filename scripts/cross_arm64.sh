@@ -50,8 +50,8 @@ native_dir=build
 arm64_dir=build-arm64
 if [ "$bit_exact" -eq 1 ]; then
   bullet_parent=${BULLET_SOURCE_DIR:-$(dirname "$root")/bullet-src}
-  bullet_version=$(dpkg-query -W -f='${Version}' libbullet-dev)
-  bullet_tree=$(find "$bullet_parent" -maxdepth 2 -name btBulletDynamicsCommon.h -path '*/src/*' 2>/dev/null \
+  bullet_version=$(dpkg-query -W -f='${Version}' "libbullet-dev:$(dpkg --print-architecture)")
+  bullet_tree=$(find "$bullet_parent" -maxdepth 3 -name btBulletDynamicsCommon.h -path '*/src/*' 2>/dev/null \
                 | head -n1 | sed 's|/src/btBulletDynamicsCommon.h$||')
   if [ -z "$bullet_tree" ]; then
     if ! grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -64,7 +64,7 @@ if [ "$bit_exact" -eq 1 ]; then
     command -v dpkg-source >/dev/null || DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq dpkg-dev
     mkdir -p "$bullet_parent"
     (cd "$bullet_parent" && apt-get source -qq "bullet=$bullet_version")
-    bullet_tree=$(find "$bullet_parent" -maxdepth 2 -name btBulletDynamicsCommon.h -path '*/src/*' | head -n1 \
+    bullet_tree=$(find "$bullet_parent" -maxdepth 3 -name btBulletDynamicsCommon.h -path '*/src/*' | head -n1 \
                   | sed 's|/src/btBulletDynamicsCommon.h$||')
   fi
   echo "Bullet from source: $bullet_tree (system library $bullet_version)"
