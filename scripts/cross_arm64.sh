@@ -51,7 +51,8 @@ arm64_dir=build-arm64
 if [ "$bit_exact" -eq 1 ]; then
   bullet_parent=${BULLET_SOURCE_DIR:-$(dirname "$root")/bullet-src}
   bullet_version=$(dpkg-query -W -f='${Version}' "libbullet-dev:$(dpkg --print-architecture)")
-  bullet_tree=$(find "$bullet_parent" -maxdepth 3 -name btBulletDynamicsCommon.h -path '*/src/*' 2>/dev/null \
+  mkdir -p "$bullet_parent"
+  bullet_tree=$(find "$bullet_parent" -maxdepth 3 -name btBulletDynamicsCommon.h -path '*/src/*' \
                 | head -n1 | sed 's|/src/btBulletDynamicsCommon.h$||')
   if [ -z "$bullet_tree" ]; then
     if ! grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -62,10 +63,13 @@ if [ "$bit_exact" -eq 1 ]; then
       "${sudo_cmd[@]}" apt-get update -qq
     fi
     command -v dpkg-source >/dev/null || DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq dpkg-dev
-    mkdir -p "$bullet_parent"
     (cd "$bullet_parent" && apt-get source -qq "bullet=$bullet_version")
     bullet_tree=$(find "$bullet_parent" -maxdepth 3 -name btBulletDynamicsCommon.h -path '*/src/*' | head -n1 \
                   | sed 's|/src/btBulletDynamicsCommon.h$||')
+    if [ -z "$bullet_tree" ]; then
+      echo "apt-get source bullet=$bullet_version left no Bullet source tree in $bullet_parent" >&2
+      exit 1
+    fi
   fi
   echo "Bullet from source: $bullet_tree (system library $bullet_version)"
   bullet_cmake=(-DQUELLAR_BULLET_SOURCE="$bullet_tree")
