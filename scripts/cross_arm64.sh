@@ -147,6 +147,12 @@ compare_seed() {
       echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64, and its physics is the same to the bit (${steps:-no} steps traced)."
       return 0
     fi
+    if [ "$bit_exact" -eq 0 ]; then
+      # The system's Bullet rounds differently on the two (see docs/android.md): only --bit-exact
+      # promises the same bits.
+      echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64 (its physics is not the same to the bit: --bit-exact)."
+      return 0
+    fi
     echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64, but its physics differs:" >&2
   else
     echo "Seed $seed: the bot session differs between x86_64 and arm64 (diff above)." >&2
