@@ -31,6 +31,8 @@ target_include_directories(quellar_bullet SYSTEM PUBLIC "${_bullet_src}")
 target_compile_options(quellar_bullet PRIVATE -ffp-contract=off -w)
 find_package(Threads REQUIRED)
 target_link_libraries(quellar_bullet PUBLIC Threads::Threads)
+# Replays name the build they need; this one's physics does not depend on the architecture.
+target_compile_definitions(quellar_bullet INTERFACE QUELLAR_BULLET_BIT_EXACT=1)
 
 # Bullet's SIMD paths are chosen in btScalar.h from the compiler and platform; for Linux with GCC it
 # picks none today. Refuse a toolchain for which it would.

@@ -139,23 +139,22 @@ compare_seed() {
     QUELLAR_PHYSICS_TRACE="$tmp/$name-$arch.trace" "${run[@]}" "${session[@]}" --save-dir "$tmp/$name-$arch" 2>&1 \
       | sed "s|$tmp/$name-$arch|<save>|g" >"$tmp/$name-$arch.txt"
   done
-  local lines steps first
+  local lines steps first result=0
   lines=$(wc -l <"$tmp/$name-native.txt")
   steps=$(tail -n 1 "$tmp/$name-native.trace" | cut -d' ' -f1)
-  if diff -u "$tmp/$name-native.txt" "$tmp/$name-arm64.txt"; then
-    if cmp -s "$tmp/$name-native.trace" "$tmp/$name-arm64.trace"; then
-      echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64, and its physics is the same to the bit (${steps:-no} steps traced)."
-      return 0
-    fi
-    if [ "$bit_exact" -eq 0 ]; then
-      # The system's Bullet rounds differently on the two (see docs/android.md): only --bit-exact
-      # promises the same bits.
-      echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64 (its physics is not the same to the bit: --bit-exact)."
-      return 0
-    fi
-    echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64, but its physics differs:" >&2
-  else
+  if ! diff -u "$tmp/$name-native.txt" "$tmp/$name-arm64.txt"; then
     echo "Seed $seed: the bot session differs between x86_64 and arm64 (diff above)." >&2
+    result=1
+  elif cmp -s "$tmp/$name-native.trace" "$tmp/$name-arm64.trace"; then
+    echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64, and its physics is the same to the bit (${steps:-no} steps traced)."
+    return 0
+  elif [ "$bit_exact" -eq 0 ]; then
+    # The system's Bullet rounds differently on the two (docs/android.md); only --bit-exact promises
+    # the same bits, so here the same printed lines are enough.
+    echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64; its physics is not the same to the bit (--bit-exact makes it so):"
+  else
+    echo "Seed $seed: the bot session prints the same $lines lines on x86_64 and arm64, but its physics differs:" >&2
+    result=1
   fi
   first=$(cmp "$tmp/$name-native.trace" "$tmp/$name-arm64.trace" 2>/dev/null | sed -n 's/.* line \([0-9]*\).*/\1/p')
   if [ -n "$first" ]; then
@@ -163,7 +162,7 @@ compare_seed() {
     echo "  x86_64: $(sed -n "${first}p" "$tmp/$name-native.trace")" >&2
     echo "  arm64:  $(sed -n "${first}p" "$tmp/$name-arm64.trace")" >&2
   fi
-  return 1
+  return "$result"
 }
 
 if [ "$bit_exact" -eq 1 ]; then
@@ -175,7 +174,7 @@ if [ "$bit_exact" -eq 1 ]; then
     if qemu-aarch64 "$arm64_dir/quellar" --replay "$replay" --headless --save-dir "$tmp/replay-arm64" \
          >"$tmp/replay-arm64.txt" 2>&1; then
       echo "The replay recorded on x86_64 plays back on arm64 to the recorded end:"
-      grep -i replay "$tmp/replay-arm64.txt" | tail -n 3
+      grep "^Replay" "$tmp/replay-arm64.txt" | tail -n 1
     else
       echo "The replay recorded on x86_64 does not end as recorded on arm64:" >&2
       tail -n 5 "$tmp/replay-arm64.txt" >&2

@@ -297,7 +297,12 @@ std::string ReplayBuildId() {
 #elif defined(__GNUC__)
   os << " gcc " << __GNUC__ << "." << __GNUC_MINOR__;
 #endif
-#if defined(__x86_64__)
+  // With Bullet built from source without FMA contraction and SIMD, the physics is the same to the bit
+  // on every architecture, so a replay recorded on one plays on the other; with the system library
+  // the rounding depends on how each architecture's package was compiled.
+#if defined(QUELLAR_BULLET_BIT_EXACT)
+  os << " bit-exact";
+#elif defined(__x86_64__)
   os << " x86_64";
 #elif defined(__aarch64__)
   os << " arm64";

@@ -177,6 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "bytes after the end"}),
     [](const ::testing::TestParamInfo<BadFile>& p) { return std::string(p.param.name); });
 
+// A replay plays only on a build whose physics rounds the same: the system's Bullet differs between
+// x86_64 and arm64, the one built from source without FMA contraction does not.
+TEST(ReplayFileTest, TheBuildIdNamesTheArchitectureOnlyWhereThePhysicsDependsOnIt) {
+  std::string id = ReplayBuildId();
+  bool namesArch = id.find(" x86_64 ") != std::string::npos || id.find(" arm64 ") != std::string::npos;
+#if defined(QUELLAR_BULLET_BIT_EXACT)
+  EXPECT_FALSE(namesArch) << id;
+  EXPECT_NE(id.find(" bit-exact "), std::string::npos) << id;
+#elif defined(__x86_64__) || defined(__aarch64__)
+  EXPECT_TRUE(namesArch) << id;
+  EXPECT_EQ(id.find("bit-exact"), std::string::npos) << id;
+#endif
+}
+
 TEST(ReplayFileTest, AFileLargerThanAReplayIsNotRead) {
   auto path = std::filesystem::temp_directory_path() / "quellar-replay-huge.qreplay";
   {
