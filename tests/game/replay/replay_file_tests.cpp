@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 // x86_64 and arm64, the one built from source without FMA contraction does not.
 TEST(ReplayFileTest, TheBuildIdNamesTheArchitectureOnlyWhereThePhysicsDependsOnIt) {
   std::string id = ReplayBuildId();
-  bool namesArch = id.find(" x86_64 ") != std::string::npos || id.find(" arm64 ") != std::string::npos;
+  [[maybe_unused]] bool namesArch = id.find(" x86_64 ") != std::string::npos || id.find(" arm64 ") != std::string::npos;
 #if defined(QUELLAR_BULLET_BIT_EXACT)
   EXPECT_FALSE(namesArch) << id;
   EXPECT_NE(id.find(" bit-exact "), std::string::npos) << id;
