@@ -52,9 +52,11 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The defaults mark the component so that the world's passes stop calling an empty hook; an
+  // override never calls them.
+  virtual void Update() { m_EmptyHooks |= kEmptyUpdate; }
+  virtual void FixedUpdate() { m_EmptyHooks |= kEmptyFixedUpdate; }
+  virtual void LateUpdate() { m_EmptyHooks |= kEmptyLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*pauseStatus*/) {}
@@ -70,7 +72,9 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  enum HookBits : uint8_t { kEmptyUpdate = 1, kEmptyFixedUpdate = 2, kEmptyLateUpdate = 4 };
   GameObject* m_GameObject = nullptr;
+  uint8_t m_EmptyHooks = 0;
   bool m_Enabled = true;
   bool m_Awoken = false;
   bool m_Started = false;

@@ -150,6 +150,7 @@ void World::DestroyNow(GameObject* object) {
     ForEachSystem([&](System& s) { s.OnObjectDestroyed(*this, *g); });
     g->m_Destroyed = true;
     ++g->m_ComponentsVersion;
+    ++m_ComponentsEpoch;
   }
   // Pending lists must not keep pointers into the freed subtree.
   m_PendingDestroy.erase(std::remove_if(m_PendingDestroy.begin(), m_PendingDestroy.end(),
@@ -184,6 +185,7 @@ void World::FlushDestroyed() {
     c->m_Destroyed = true;
     GameObject* owner = c->m_GameObject;
     ++owner->m_ComponentsVersion;
+    ++m_ComponentsEpoch;
     auto& comps = owner->m_Components;
     comps.erase(std::remove_if(comps.begin(), comps.end(), [&](auto& u) { return u.get() == c; }), comps.end());
   }
@@ -257,7 +259,10 @@ void World::ActivateTree(GameObject* root) {
 
 // ---------------------------------------------------------------- component hooks
 
-void World::RegisterComponent(Component* c) { c->m_Sequence = m_NextSequence++; }
+void World::RegisterComponent(Component* c) {
+  c->m_Sequence = m_NextSequence++;
+  ++m_ComponentsEpoch;
+}
 
 namespace {
 struct BySequence {
@@ -268,32 +273,46 @@ struct BySequence {
 };
 }  // namespace
 
-void World::LiveInsert(Component* c) {
-  if (m_Live.empty() || m_Live.back().sequence < c->m_Sequence) {
-    m_Live.push_back({c->m_Sequence, c});
+void World::ListInsert(LiveList& list, Component* c) {
+  auto& live = list.entries;
+  if (live.empty() || live.back().sequence < c->m_Sequence) {
+    live.push_back({c->m_Sequence, c});
     return;
   }
-  auto it = std::lower_bound(m_Live.begin(), m_Live.end(), c->m_Sequence, BySequence{});
-  if (it != m_Live.end() && it->sequence == c->m_Sequence) {
-    if (!it->component) --m_LiveHoles;
+  auto it = std::lower_bound(live.begin(), live.end(), c->m_Sequence, BySequence{});
+  if (it != live.end() && it->sequence == c->m_Sequence) {
+    if (!it->component) --list.holes;
     it->component = c;
     return;
   }
-  m_Live.insert(it, {c->m_Sequence, c});
-  ++m_LiveVersion;
+  live.insert(it, {c->m_Sequence, c});
+  ++list.version;
+}
+
+void World::ListRemove(LiveList& list, const Component* c) {
+  auto& live = list.entries;
+  auto it = std::lower_bound(live.begin(), live.end(), c->m_Sequence, BySequence{});
+  if (it == live.end() || it->sequence != c->m_Sequence || !it->component) return;
+  it->component = nullptr;
+  ++list.holes;
+}
+
+void World::ListCompact(LiveList& list) {
+  std::erase_if(list.entries, [](const LiveEntry& e) { return e.component == nullptr; });
+  list.holes = 0;
+  ++list.version;
+}
+
+void World::LiveInsert(Component* c) {
+  ListInsert(m_Live, c);
+  // Start comes in the Update pass: a component not started yet joins it whatever its hooks.
+  if (!c->m_Started || !(c->m_EmptyHooks & Component::kEmptyUpdate)) ListInsert(m_LiveUpdate, c);
+  if (!(c->m_EmptyHooks & Component::kEmptyFixedUpdate)) ListInsert(m_LiveFixed, c);
+  if (!(c->m_EmptyHooks & Component::kEmptyLateUpdate)) ListInsert(m_LiveLate, c);
 }
 
 void World::LiveRemove(Component* c) {
-  auto it = std::lower_bound(m_Live.begin(), m_Live.end(), c->m_Sequence, BySequence{});
-  if (it == m_Live.end() || it->sequence != c->m_Sequence || !it->component) return;
-  it->component = nullptr;
-  ++m_LiveHoles;
-}
-
-void World::LiveCompact() {
-  std::erase_if(m_Live, [](const LiveEntry& e) { return e.component == nullptr; });
-  m_LiveHoles = 0;
-  ++m_LiveVersion;
+  for (LiveList* list : {&m_Live, &m_LiveUpdate, &m_LiveFixed, &m_LiveLate}) ListRemove(*list, c);
 }
 
 void World::AwakeComponent(Component* c) {
@@ -317,23 +336,24 @@ void World::DisableComponent(Component* c) {
 }
 
 template <typename F>
-void World::ForEachLive(F&& fn) {
+void World::ForEachLive(LiveList& list, F&& fn) {
   // Slots are reused when a component comes back before the next compaction.
-  if (m_LivePasses == 0 && m_LiveHoles > 0 && m_LiveHoles * 4 > m_Live.size()) LiveCompact();
+  auto& live = list.entries;
+  if (m_LivePasses == 0 && list.holes > 0 && list.holes * 4 > live.size()) ListCompact(list);
   ++m_LivePasses;
   // Components created during the pass wait for the next frame; one enabled during the pass is
   // visited when it comes later in creation order.
   const uint64_t end = m_NextSequence;
-  uint64_t version = m_LiveVersion;
+  uint64_t version = list.version;
   size_t i = 0;
-  while (i < m_Live.size()) {
-    const LiveEntry e = m_Live[i];
+  while (i < live.size()) {
+    const LiveEntry e = live[i];
     if (e.sequence >= end) break;
     Component* c = e.component;
     if (c && !c->m_Destroyed && c->m_Enabled && c->m_GameObject->ActiveInHierarchy()) fn(c);
-    if (m_LiveVersion != version) {
-      version = m_LiveVersion;  // entries moved: go on after this one
-      i = static_cast<size_t>(std::upper_bound(m_Live.begin(), m_Live.end(), e.sequence, BySequence{}) - m_Live.begin());
+    if (list.version != version) {
+      version = list.version;  // entries moved: go on after this one
+      i = static_cast<size_t>(std::upper_bound(live.begin(), live.end(), e.sequence, BySequence{}) - live.begin());
     } else {
       ++i;
     }
@@ -392,13 +412,14 @@ void World::Frame() {
 
   ForEachSystem([&](System& s) { Guard("BeginFrame", [&] { s.BeginFrame(*this); }); });
 
-  ForEachLive([&](Component* c) {
+  ForEachLive(m_LiveUpdate, [&](Component* c) {
     if (!c->m_Started) {
       c->m_Started = true;
       Guarded("Start", [&] { c->Start(); });
       if (c->m_Destroyed || !c->IsActiveAndEnabled()) return;
     }
     Guarded("Update", [&] { c->Update(); });
+    if (c->m_EmptyHooks & Component::kEmptyUpdate) ListRemove(m_LiveUpdate, c);
   });
 
   RunRoutines(false);
@@ -413,8 +434,10 @@ void World::Frame() {
     m_Time.fixedTime += fixed;
     m_Time.time = m_Time.fixedTime;
     m_Time.deltaTime = static_cast<float>(fixed);
-    ForEachLive([&](Component* c) {
-      if (c->m_Started) Guarded("FixedUpdate", [&] { c->FixedUpdate(); });
+    ForEachLive(m_LiveFixed, [&](Component* c) {
+      if (!c->m_Started) return;
+      Guarded("FixedUpdate", [&] { c->FixedUpdate(); });
+      if (c->m_EmptyHooks & Component::kEmptyFixedUpdate) ListRemove(m_LiveFixed, c);
     });
     ForEachSystem([&](System& s) { Guard("FixedStep", [&] { s.FixedStep(*this, static_cast<float>(fixed)); }); });
     m_Time.inFixedStep = false;
@@ -423,8 +446,10 @@ void World::Frame() {
   }
   ForEachSystem([&](System& s) { Guard("AfterFixedSteps", [&] { s.AfterFixedSteps(*this); }); });
 
-  ForEachLive([&](Component* c) {
-    if (c->m_Started) Guarded("LateUpdate", [&] { c->LateUpdate(); });
+  ForEachLive(m_LiveLate, [&](Component* c) {
+    if (!c->m_Started) return;
+    Guarded("LateUpdate", [&] { c->LateUpdate(); });
+    if (c->m_EmptyHooks & Component::kEmptyLateUpdate) ListRemove(m_LiveLate, c);
   });
 
   ForEachSystem([&](System& s) { Guard("Render", [&] { s.Render(*this); }); });
@@ -456,21 +481,21 @@ bool World::RunUntil(const std::function<bool()>& condition, double maxSeconds, 
 void World::SetApplicationPaused(bool paused) {
   World* previous = g_Current;
   g_Current = this;
-  ForEachLive([&](Component* c) { Guard("OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
+  ForEachLive(m_Live, [&](Component* c) { Guard("OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
   g_Current = previous ? previous : this;
 }
 
 void World::SaveApplicationState() {
   World* previous = g_Current;
   g_Current = this;
-  ForEachLive([&](Component* c) { Guard("OnApplicationSave", [&] { c->OnApplicationSave(); }); });
+  ForEachLive(m_Live, [&](Component* c) { Guard("OnApplicationSave", [&] { c->OnApplicationSave(); }); });
   g_Current = previous ? previous : this;
 }
 
 void World::ApplicationQuit() {
   World* previous = g_Current;
   g_Current = this;
-  ForEachLive([&](Component* c) { Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
+  ForEachLive(m_Live, [&](Component* c) { Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
   g_Current = previous ? previous : this;
   RequestQuit();
 }

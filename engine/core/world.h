@@ -93,6 +93,8 @@ class World {
   /// first so that Awake finds siblings and children).
   void ActivateTree(GameObject* root);
   void SuspendActivation(bool suspend) { m_SuspendActivation = suspend; }
+  /// Grows whenever a component joins or leaves any object of the world.
+  uint64_t ComponentsEpoch() const { return m_ComponentsEpoch; }
   bool ActivationSuspended() const { return m_SuspendActivation; }
 
   // Frame loop.
@@ -162,8 +164,9 @@ class World {
   void InsertSystem(std::unique_ptr<System> system);
   void DestroyNow(GameObject* object);
   void RefreshRootView();
+  struct LiveList;
   template <typename F>
-  void ForEachLive(F&& fn);
+  void ForEachLive(LiveList& list, F&& fn);
   template <typename F>
   void ForEachSystem(F&& fn);
 
@@ -174,21 +177,31 @@ class World {
   double m_FixedAccumulator = 0.0;
   std::vector<std::unique_ptr<GameObject>> m_Roots;
   std::vector<GameObject*> m_RootView;
-  // The components whose OnEnable was delivered (and OnDisable not yet), in creation order; what
-  // the Update, FixedUpdate and LateUpdate passes walk. Leaving nulls the slot; slots are compacted
-  // between passes.
+  // The components whose OnEnable was delivered (and OnDisable not yet), in creation order. Leaving
+  // nulls the slot; slots are compacted between passes. m_Live holds them all; the Update,
+  // FixedUpdate and LateUpdate passes walk lists of their own, which drop a component once its
+  // class turns out to leave that hook empty (Component's default hook marks it).
   struct LiveEntry {
     uint64_t sequence;
     Component* component;
   };
-  std::vector<LiveEntry> m_Live;
-  size_t m_LiveHoles = 0;
-  uint64_t m_LiveVersion = 0;  // grows when an entry is inserted before the end
+  struct LiveList {
+    std::vector<LiveEntry> entries;
+    size_t holes = 0;
+    uint64_t version = 0;  // grows when an entry is inserted before the end
+  };
+  LiveList m_Live;
+  LiveList m_LiveUpdate;
+  LiveList m_LiveFixed;
+  LiveList m_LiveLate;
   uint64_t m_NextSequence = 1;
+  uint64_t m_ComponentsEpoch = 0;
   int m_LivePasses = 0;        // passes under way (hooks may nest a pass)
   void LiveInsert(Component* c);
   void LiveRemove(Component* c);
-  void LiveCompact();
+  static void ListInsert(LiveList& list, Component* c);
+  static void ListRemove(LiveList& list, const Component* c);
+  static void ListCompact(LiveList& list);
   std::vector<GameObject*> m_PendingDestroy;
   std::vector<Component*> m_PendingComponentDestroy;
   struct SystemEntry {

@@ -84,7 +84,15 @@ Bounds ContactShadow::WorldBounds() const {
   return Bounds(m_Placement.center, Vector3(r, 0.1f, r));
 }
 
-void ContactShadow::LateUpdate() { Place(); }
+void ContactShadow::LateUpdate() {
+  // Where nothing is drawn the blob has nowhere to show, and the views hold too little to find the ground.
+  auto* culling = GetWorld()->GetSystem<CullingSystem>();
+  if (culling && culling->ListenersOnly()) {
+    m_Placement = Placement();
+    return;
+  }
+  Place();
+}
 
 void ContactShadow::Deserialize(const nlohmann::json& d) {
   Renderer::Deserialize(d);

@@ -31,6 +31,40 @@ CullingSystem* CullingSystem::Install(World& world) {
   return world.AddSystem(std::make_unique<CullingSystem>());
 }
 
+void CullingSystem::SetListenersOnly(bool v) {
+  if (m_ListenersOnly == v) return;
+  m_ListenersOnly = v;
+  m_ListenedRenderers = m_ListenedEpoch = ~0ull;
+}
+
+namespace {
+bool Listened(Renderer* r) {
+  for (auto& c : r->GetGameObject()->Components())
+    if (!c->IsDestroyed() && dynamic_cast<VisibilityReceiver*>(c.get())) return true;
+  return false;
+}
+}  // namespace
+
+const std::vector<Renderer*>& CullingSystem::Candidates(World& world, RenderRegistry& registry) {
+  if (!m_ListenersOnly) return registry.Renderers();
+  if (m_ListenedRenderers == registry.RenderersVersion() && m_ListenedEpoch == world.ComponentsEpoch())
+    return m_Listened;
+  m_ListenedRenderers = registry.RenderersVersion();
+  m_ListenedEpoch = world.ComponentsEpoch();
+  m_Listened.clear();
+  for (Renderer* r : registry.Renderers()) {
+    if (!r) continue;
+    uint32_t version = r->GetGameObject()->ComponentsVersion();
+    if (r->m_ListenedVersion != version) {
+      r->m_ListenedVersion = version;
+      r->m_Listened = Listened(r);
+    }
+    if (r->m_Listened) m_Listened.push_back(r);
+    else r->m_Visible = false;  // nobody to tell
+  }
+  return m_Listened;
+}
+
 void CullingSystem::Cull(World& world) {
   m_Views.clear();
   for (Camera* c : Camera::AllCameras(world)) m_Views.push_back({c, {}, c->ComputeFrustum()});
@@ -61,7 +95,8 @@ void CullingSystem::Cull(World& world) {
     }
     return seen;
   };
-  for (Renderer* r : registry->Renderers()) {
+  const std::vector<Renderer*>& candidates = Candidates(world, *registry);
+  for (Renderer* r : candidates) {
     if (!r) continue;
     bool seen = test(r, true);
     if (seen != r->m_Visible) {
@@ -84,7 +119,7 @@ void CullingSystem::Cull(World& world) {
   if (!became.empty() || !left.empty()) {
     // Hooks may have destroyed or moved things: drop the lists rather than keep stale pointers.
     for (auto& v : m_Views) v.visible.clear();
-    for (Renderer* r : registry->Renderers())
+    for (Renderer* r : Candidates(world, *registry))
       if (r) test(r, false);
   }
 }

@@ -10,6 +10,10 @@
 #include "engine/render/renderer.h"
 
 namespace engine {
+class RenderRegistry;
+}
+
+namespace engine {
 
 class CullingSystem : public System {
  public:
@@ -29,6 +33,11 @@ class CullingSystem : public System {
   const std::vector<View>& Views() const { return m_Views; }
   /// A GPU back-end that runs image effects itself turns the headless ones off.
   void SetRunsImageEffects(bool v) { m_RunsImageEffects = v; }
+  /// Nothing draws this world (headless): a pass tests only the renderers that have a
+  /// VisibilityReceiver beside them, so the views hold only those and every other renderer counts
+  /// as unseen. The receivers hear the same OnBecameVisible / OnBecameInvisible as in a full pass.
+  void SetListenersOnly(bool v);
+  bool ListenersOnly() const { return m_ListenersOnly; }
 
   void Render(World& world) override;
   /// Forgets the cameras and renderers of a destroyed subtree.
@@ -37,8 +46,15 @@ class CullingSystem : public System {
   void Forget(const Renderer* renderer);
 
  private:
+  /// The registered renderers a pass tests: all of them, or the listened ones in registry order.
+  const std::vector<Renderer*>& Candidates(World& world, RenderRegistry& registry);
+
   std::vector<View> m_Views;
   bool m_RunsImageEffects = true;
+  bool m_ListenersOnly = false;
+  std::vector<Renderer*> m_Listened;
+  uint64_t m_ListenedRenderers = ~0ull;  // the registry's and the world's versions m_Listened was built at
+  uint64_t m_ListenedEpoch = ~0ull;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ void RenderRegistry::Add(Renderer* r) {
   if (r->m_RegistrySlot >= 0) return;
   r->m_RegistrySlot = static_cast<int>(m_Renderers.size());
   m_Renderers.push_back(r);
+  ++m_RenderersVersion;
 }
 
 void RenderRegistry::Remove(Renderer* r) {
@@ -29,6 +30,7 @@ void RenderRegistry::Remove(Renderer* r) {
   m_Renderers[static_cast<size_t>(r->m_RegistrySlot)] = nullptr;
   r->m_RegistrySlot = -1;
   ++m_Holes;
+  ++m_RenderersVersion;
   if (r->m_Visible) m_LeftWhileVisible.push_back(r);
 }
 

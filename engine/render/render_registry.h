@@ -41,6 +41,8 @@ class RenderRegistry : public System {
   std::vector<Renderer*> TakeLeftWhileVisible();
   /// Drops the null slots (never while a list is being walked).
   void Compact();
+  /// Grows whenever a renderer joins or leaves the list.
+  uint64_t RenderersVersion() const { return m_RenderersVersion; }
 
  private:
   std::vector<Renderer*> m_Renderers;
@@ -49,6 +51,7 @@ class RenderRegistry : public System {
   std::vector<RenderSettings*> m_Settings;
   std::vector<Renderer*> m_LeftWhileVisible;
   size_t m_Holes = 0;
+  uint64_t m_RenderersVersion = 0;
 };
 
 }  // namespace engine

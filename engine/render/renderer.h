@@ -58,6 +58,9 @@ class Renderer : public Component {
   int m_SortingOrder = 0;
   bool m_CastShadows = true;
   bool m_Visible = false;
+  // Whether a VisibilityReceiver sits beside the renderer, as of the object's components version.
+  bool m_Listened = false;
+  uint32_t m_ListenedVersion = ~0u;
 };
 
 class MeshFilter : public Component {

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -23,6 +24,17 @@ CanvasMapping CanvasMapping::Current(Vector2 referenceResolution) {
   m.referenceResolution = referenceResolution;
   return m;
 }
+
+namespace {
+std::vector<Canvas*>& AliveCanvases() {
+  static std::vector<Canvas*> all;
+  return all;
+}
+}  // namespace
+
+Canvas::Canvas() { AliveCanvases().push_back(this); }
+Canvas::~Canvas() { std::erase(AliveCanvases(), this); }
+const std::vector<Canvas*>& Canvas::Alive() { return AliveCanvases(); }
 
 bool Canvas::IsRootCanvas() const { return ParentCanvas(*this) == nullptr; }
 

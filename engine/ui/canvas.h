@@ -4,6 +4,7 @@
 // letterboxed game area (Screen::GameArea), scaled to match the width. Nested canvases only matter for
 // sorting: with override sorting they draw (and take input) at their own sort order, else at their parent's.
 #include <nlohmann/json_fwd.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -19,6 +20,11 @@ enum class RenderMode {
 
 class Canvas : public Component {
  public:
+  Canvas();
+  ~Canvas() override;
+  /// Every canvas alive, in any world: the UI walk starts from them instead of from every object.
+  static const std::vector<Canvas*>& Alive();
+
   RenderMode GetRenderMode() const { return m_RenderMode; }
   void SetRenderMode(RenderMode m) { m_RenderMode = m; }
   int SortingOrder() const { return m_SortingOrder; }

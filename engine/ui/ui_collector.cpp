@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
@@ -62,6 +63,8 @@ class Collector {
  public:
   std::vector<Entry> entries;
   int canvasCounter = 0;
+  // Objects with a canvas on them or below them: outside a canvas tree the walk enters no other.
+  std::unordered_set<const GameObject*> holders;
 
   void Visit(const GameObject& g, const Context* parent) {
     if (!g.ActiveSelf() || g.IsDestroyed()) return;
@@ -69,7 +72,8 @@ class Collector {
     Context ctx;
     if (!parent) {
       if (!canvas) {
-        for (auto* c : g.Children()) Visit(*c, nullptr);
+        for (auto* c : g.Children())
+          if (holders.count(c)) Visit(*c, nullptr);
         return;
       }
       // A root canvas starts a tree.
@@ -134,7 +138,14 @@ class Collector {
 
 std::vector<UIElement> CollectUI(const World& world) {
   Collector c;
-  for (auto* root : world.RootObjects()) c.Visit(*root, nullptr);
+  for (const Canvas* canvas : Canvas::Alive()) {
+    const GameObject* g = canvas->GetGameObject();
+    if (!g || g->GetWorld() != &world) continue;
+    for (; g && c.holders.insert(g).second; g = g->Parent()) {
+    }
+  }
+  for (auto* root : world.RootObjects())
+    if (c.holders.count(root)) c.Visit(*root, nullptr);
   std::stable_sort(c.entries.begin(), c.entries.end(), [](const Entry& a, const Entry& b) {
     if (a.modeRank != b.modeRank) return a.modeRank < b.modeRank;
     if (a.element.sortingOrder != b.element.sortingOrder) return a.element.sortingOrder < b.element.sortingOrder;

@@ -122,7 +122,8 @@ bool GameApp::Boot() {
   // Engine systems; the world runs them in their phases' order (docs/frame.md), whatever the order here.
   engine::InstallUIModule(*m_World);
   engine::PhysicsSystem::Install(*m_World);
-  engine::CullingSystem::Install(*m_World);
+  // Headless, nothing is drawn: culling only serves the objects that listen for being seen.
+  engine::CullingSystem::Install(*m_World)->SetListenersOnly(m_Options.headless);
   if (!m_Options.headless) {
     engine::WindowOptions wo;
     wo.width = m_Options.windowWidth;

@@ -193,4 +193,90 @@ TEST_F(UpdateOrder, SwitchedOnDuringThePassRunsWhenItComesLater) {
   EXPECT_EQ(OneFrame(), (std::vector<std::string>{"0", "2", "late"}));
 }
 
+// Components that fill in different hooks; each writes "<hook><id>" into a shared trace.
+struct Traced : Component {
+  std::vector<std::string>* trace = nullptr;
+  std::string id;
+  void Note(const char* hook) { trace->push_back(hook + id); }
+  void Start() override { Note("S"); }
+  void OnApplicationPause(bool) override { Note("P"); }
+};
+struct OnlyUpdate : Traced {
+  void Update() override { Note("U"); }
+};
+struct OnlyFixed : Traced {
+  void FixedUpdate() override { Note("F"); }
+};
+struct OnlyLate : Traced {
+  void LateUpdate() override { Note("L"); }
+};
+struct AllThree : Traced {
+  void Update() override { Note("U"); }
+  void FixedUpdate() override { Note("F"); }
+  void LateUpdate() override { Note("L"); }
+};
+
+TEST(UpdatePasses, EachHookReachesTheComponentsThatFillItInCreationOrder) {
+  World world{std::make_unique<TestClock>()};
+  std::vector<std::string> trace;
+  std::vector<Traced*> all;
+  auto add = [&](Traced* t, const char* id) {
+    t->trace = &trace;
+    t->id = id;
+    all.push_back(t);
+  };
+  add(world.CreateObject("a")->AddComponent<Traced>(), "a");  // no per-frame hook at all
+  add(world.CreateObject("b")->AddComponent<OnlyLate>(), "b");
+  add(world.CreateObject("c")->AddComponent<AllThree>(), "c");
+  add(world.CreateObject("d")->AddComponent<OnlyFixed>(), "d");
+  add(world.CreateObject("e")->AddComponent<OnlyUpdate>(), "e");
+  world.GetTime().fixedDeltaTime = 1.0f / 60;
+
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::vector<std::string> trace;
+  };
+  const std::vector<Case> cases = {
+      {"first frame: every Start, then the hooks", [] {},
+       {"Sa", "Sb", "Sc", "Uc", "Sd", "Se", "Ue", "Fc", "Fd", "Lb", "Lc"}},
+      {"a later frame: only the filled-in hooks", [] {}, {"Uc", "Ue", "Fc", "Fd", "Lb", "Lc"}},
+      {"switched off and on again, in another order",
+       [&] {
+         for (Traced* t : all) t->SetEnabled(false);
+         for (int i : {4, 0, 2, 3, 1}) all[static_cast<size_t>(i)]->SetEnabled(true);
+       },
+       {"Uc", "Ue", "Fc", "Fd", "Lb", "Lc"}},
+      {"objects switched off and on", [&] {
+         for (Traced* t : all) t->GetGameObject()->SetActive(false);
+         for (Traced* t : all) t->GetGameObject()->SetActive(true);
+       },
+       {"Uc", "Ue", "Fc", "Fd", "Lb", "Lc"}},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    trace.clear();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(trace, c.trace) << c.what;
+  }
+  // A hook every component has still reaches them all.
+  trace.clear();
+  world.SetApplicationPaused(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Pa", "Pb", "Pc", "Pd", "Pe"}));
+}
+
+TEST(UpdatePasses, AnEmptyUpdateCalledBeforeStartStillLetsItStart) {
+  World world{std::make_unique<TestClock>()};
+  std::vector<std::string> trace;
+  GameObject* g = world.CreateObject("late");
+  g->SetActive(false);
+  auto* t = g->AddComponent<OnlyLate>();
+  t->trace = &trace;
+  t->id = "x";
+  t->Update();  // someone drives the empty hook by hand before the object is on
+  g->SetActive(true);
+  world.Step(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Sx", "Lx"}));
+}
+
 }  // namespace

@@ -50,7 +50,11 @@ struct Culling : ::testing::Test {
   }
 };
 
-TEST_F(Culling, WhatIsSeenFollowsEveryWayOfSwitchingOnAndOff) {
+// With a full pass, and with the headless pass over the listened renderers only.
+struct CullingEitherWay : Culling, ::testing::WithParamInterface<bool> {};
+
+TEST_P(CullingEitherWay, WhatIsSeenFollowsEveryWayOfSwitchingOnAndOff) {
+  culling->SetListenersOnly(GetParam());
   MakeCamera();
   GameObject* group = world.CreateObject("Group");
   MeshRenderer* box = MakeBox("Box", {0, 0, 20}, group);
@@ -83,6 +87,43 @@ TEST_F(Culling, WhatIsSeenFollowsEveryWayOfSwitchingOnAndOff) {
     EXPECT_EQ(counter->shown, c.shown) << c.what;
     EXPECT_EQ(counter->hidden, c.hidden) << c.what;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullOrListenersOnly, CullingEitherWay, ::testing::Bool());
+
+TEST_F(Culling, ListenersOnlyTestsJustTheRenderersSomethingListensTo) {
+  culling->SetListenersOnly(true);
+  MakeCamera();
+  MeshRenderer* plain = MakeBox("Plain", {0, 0, 20});
+  MeshRenderer* heard = MakeBox("Heard", {2, 0, 20});
+  auto* heardCounter = heard->GetGameObject()->AddComponent<Counter>();
+  MeshRenderer* late = MakeBox("Late", {-2, 0, 20});
+  world.Step(1.0 / 60);
+  EXPECT_FALSE(Seen(plain));
+  EXPECT_FALSE(plain->IsVisible());
+  EXPECT_TRUE(Seen(heard));
+  EXPECT_EQ(heardCounter->shown, 1);
+  EXPECT_FALSE(Seen(late));
+
+  // A listener added beside a renderer already switched on is heard from the next pass.
+  auto* lateCounter = late->GetGameObject()->AddComponent<Counter>();
+  world.Step(1.0 / 60);
+  EXPECT_TRUE(Seen(late));
+  EXPECT_EQ(lateCounter->shown, 1);
+
+  // A listener gone: its renderer drops out of the views, and nothing is owed to the freed one.
+  world.Destroy(heardCounter);
+  world.FlushDestroyed();
+  world.Step(1.0 / 60);
+  EXPECT_FALSE(Seen(heard));
+  EXPECT_TRUE(Seen(late));
+
+  // Back to full passes: every renderer counts again.
+  culling->SetListenersOnly(false);
+  world.Step(1.0 / 60);
+  EXPECT_TRUE(Seen(plain));
+  EXPECT_TRUE(Seen(heard));
+  EXPECT_EQ(lateCounter->hidden, 0);
 }
 
 TEST_F(Culling, ADestroyedVisibleRendererIsOwedNothing) {
@@ -177,5 +218,20 @@ TEST_P(Shadow, LiesOnTheHighestGroundTopBelowNotOnTheCasterItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CulledOrNot, Shadow, ::testing::Bool());
+
+TEST(ShadowUndrawn, StaysUnplacedWhereNothingIsDrawn) {
+  World world{std::make_unique<TestClock>()};
+  GameObject* road = world.CreateObject("Road");
+  road->AddComponent<MeshFilter>()->SetMesh(Mesh::Box());
+  road->AddComponent<MeshRenderer>();
+  road->GetTransform().SetLocalScale({20, 1, 400});
+  GameObject* car = world.CreateObject("Car");
+  car->GetTransform().SetPosition({0, 1, 0});
+  auto* shadow = car->AddComponent<ContactShadow>();
+  CullingSystem::Install(world)->SetListenersOnly(true);
+  world.CreateObject("Eye")->AddComponent<Camera>();
+  world.StepFrames(2);
+  EXPECT_FALSE(shadow->Current().visible);
+}
 
 }  // namespace

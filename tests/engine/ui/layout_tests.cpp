@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_collector.h"
 #include "ui_test_helpers.h"
@@ -145,4 +149,44 @@ TEST_F(UIFixture, CollectedElementsCarryGroupAlphaAndDrawOrder) {
   elems = CollectUI(world);
   ASSERT_EQ(elems.size(), 1u);
   EXPECT_EQ(elems[0].object->Name(), "L2");
+}
+
+TEST_F(UIFixture, CanvasesAreFoundWhereverTheySitAndOnlyInTheirOwnWorld) {
+  // Canvases below plain objects, at different depths, between props that hold none.
+  GameObject* level = world.CreateObject("Level");
+  for (int i = 0; i < 3; ++i) world.CreateObject("Prop" + std::to_string(i), level);
+  GameObject* holder = world.CreateObject("Holder", world.CreateObject("Deep", level));
+  GameObject* deep = MakeCanvas("DeepCanvas", 5);
+  deep->SetParent(holder);
+  MakeWidget(deep, "D", {0, 0}, {10, 10});
+  GameObject* top = MakeCanvas("Top", 0);
+  MakeWidget(top, "T", {0, 0}, {10, 10});
+  // A canvas of another world is not this world's UI.
+  World other{std::make_unique<TestClock>()};
+  GameObject* foreign = other.CreateObject("Foreign");
+  foreign->AddComponent<RectTransform>();
+  foreign->AddComponent<Canvas>();
+  world.MakeCurrent();
+
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const UIElement& e : CollectUI(world)) out.push_back(e.object->Name());
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"as built", [] {}, {"T", "D"}},
+      {"an ancestor of the deep canvas switched off", [&] { holder->SetActive(false); }, {"T"}},
+      {"switched on again", [&] { holder->SetActive(true); }, {"T", "D"}},
+      {"the deep canvas moved under a prop", [&] { deep->SetParent(level->Children().front()); }, {"T", "D"}},
+      {"the top canvas destroyed", [&] { world.DestroyImmediate(top); }, {"D"}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(names(), c.names) << c.what;
+  }
 }
