@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/event/event_component.h"
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_group.h"
@@ -19,8 +20,19 @@ namespace Quellar {
 using engine::Log;
 
 namespace {
+constexpr int kFirstGuide = 1;
 constexpr int kSteerGuide = 2;
-}
+
+// The first step's bubble hangs from the top just under the ready screen's title. The evening banner
+// hangs there too (86 high, from 337 below the top); while it shows, the bubble hangs under it,
+// narrowed to pass between the Garage and Settings buttons.
+struct BubbleLayout {
+  float top, width, height;
+};
+constexpr BubbleLayout kUnderTitle{353.0f, 560.0f, 104.0f};
+constexpr BubbleLayout kUnderBanner{431.0f, 430.0f, 132.0f};
+constexpr float kTextInset = 50.0f, kTextInsetY = 20.0f;
+}  // namespace
 
 void GuideDialogFrom::OnOpen(const std::any& userData) {
   UGuiForm::OnOpen(userData);
@@ -37,6 +49,8 @@ void GuideDialogFrom::OnOpen(const std::any& userData) {
     group->SetBlocksRaycasts(true);
   }
   DialogSupport::PlayFormState(*this, "Guide" + std::to_string(guideIndex));
+  m_BubbleBelowBanner = -1;
+  PlaceFirstBubble();
   // The steering hint has done its job at the player's first steer.
   if (guideIndex == kSteerGuide && !m_Subscribed)
     if (auto* events = GameEntry::Event()) {
@@ -69,8 +83,28 @@ void GuideDialogFrom::OnDestroy() {
   UGuiForm::OnDestroy();
 }
 
+void GuideDialogFrom::PlaceFirstBubble() {
+  if (guideIndex != kFirstGuide) return;
+  MenuForm* menu = DialogSupport::MainForm();
+  engine::GameObject* banner = menu ? menu->GetObj("Huodong") : nullptr;
+  const int below = banner && banner->ActiveInHierarchy() ? 1 : 0;
+  if (below == m_BubbleBelowBanner) return;
+  engine::GameObject* step = GetGameObject()->FindDescendant("Guide1");
+  engine::GameObject* bubble = step ? step->FindDescendant("Bubble") : nullptr;
+  auto* rect = bubble ? bubble->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return;
+  m_BubbleBelowBanner = below;
+  const BubbleLayout& l = below ? kUnderBanner : kUnderTitle;
+  rect->SetAnchoredPosition({0.0f, -l.top});
+  rect->SetSizeDelta({l.width, l.height});
+  if (engine::GameObject* text = bubble->FindDescendant("Text"))
+    if (auto* textRect = text->GetComponent<engine::RectTransform>())
+      textRect->SetSizeDelta({l.width - kTextInset, l.height - kTextInsetY});
+}
+
 void GuideDialogFrom::OnUpdate(float elapseSeconds, float realElapseSeconds) {
   UGuiForm::OnUpdate(elapseSeconds, realElapseSeconds);
+  PlaceFirstBubble();
   // The steps that point at the ready screen step aside while the garage or a dialog covers it (the
   // double-reward step points into the reward dialog itself).
   auto* ui = GameEntry::UI();

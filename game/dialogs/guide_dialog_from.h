@@ -30,10 +30,13 @@ class GuideDialogFrom : public UGuiForm {
  private:
   void OnUserUpSpeed(engine::Component* sender, const framework::GameEventArgs& e);
   void Unsubscribe();
+  /// Moves the first step's bubble below the evening banner while the banner shows.
+  void PlaceFirstBubble();
 
   int guideIndex = 0;
   bool m_Hidden = false;
   bool m_Subscribed = false;
+  int m_BubbleBelowBanner = -1;  // -1 not placed yet
 };
 
 }  // namespace Quellar

@@ -123,14 +123,17 @@ TEST_F(Layout, TheMainFormsFlagAndUpgradeLinesShow) {
 }
 
 TEST_F(Layout, TheGuideBubblesLeaveTheMainFormsWordsAndButtonsFree) {
-  // Guide 1 on a fresh save's ready screen; guide 2 at the first landing, where the perfect start's
-  // banners show too. Each on the common portrait screens.
+  // Guide 1 on a fresh save's ready screen, in the day and with the evening banner up (a first launch
+  // after 19:00); guide 2 at the first landing, where the perfect start's banners show too. Each on
+  // the common portrait screens.
   struct Case {
     int guide;
+    bool evening;
     std::vector<const char*> keepFree;
   } cases[] = {
-      {1, {"TitleText", "CarButton", "ShopButton", "SettingButton", "StartTip", "Progress2"}},
-      {2, {"BoostText", "Perfect", "CurrentText", "OilPanel"}},
+      {1, false, {"TitleText", "CarButton", "ShopButton", "SettingButton", "StartTip", "Progress2"}},
+      {1, true, {"TitleText", "Huodong", "CarButton", "ShopButton", "SettingButton", "StartTip", "Progress2"}},
+      {2, false, {"BoostText", "Perfect", "CurrentText", "OilPanel"}},
   };
   auto* menu = Find<UGuiForm>(100);
   ASSERT_NE(menu, nullptr);
@@ -139,9 +142,11 @@ TEST_F(Layout, TheGuideBubblesLeaveTheMainFormsWordsAndButtonsFree) {
   ASSERT_EQ(first->GuideIndex(), 1) << "a fresh save starts with the first guide";
   const int w = engine::Screen::Width(), h = engine::Screen::Height();
   for (const Case& c : cases) {
-    SCOPED_TRACE("guide " + std::to_string(c.guide));
-    GuideDialogFrom* guide = c.guide == 1 ? first : Open<GuideDialogFrom>(106, std::any(c.guide));
+    SCOPED_TRACE("guide " + std::to_string(c.guide) + (c.evening ? " in the evening" : ""));
+    GuideDialogFrom* guide = first ? first : Open<GuideDialogFrom>(106, std::any(c.guide));
+    first = nullptr;
     ASSERT_NE(guide, nullptr);
+    menu->GetObj("Huodong")->SetActive(c.evening);
     s.Advance(1.0);
     engine::GameObject* bubble = In(*guide, "Guide" + std::to_string(c.guide) + "/Bubble");
     ASSERT_NE(bubble, nullptr);
