@@ -10,7 +10,8 @@
 // worst, the slowest frame after the first ready frame (scene loads, first dialogs, first
 // rewards: hitches), and where it fell, with the main thread's CPU time in it (the game and the
 // driver's shader builds; a busy machine inflates the wall time, not this) and the textures it
-// uploaded; bootMs / bootFrames, the time and frames from launch to the ready screen; peakMB, the
+// uploaded; worstMain, the most main-thread CPU time of a frame after the first ready frame;
+// bootMs / bootFrames, the time and frames from launch to the ready screen; peakMB, the
 // process's peak resident memory, with rssRun1MB and rssLastMB the resident memory when the first
 // and the last run ended (growth); draw calls
 // and text draw calls of the last ready frame, and the bytes of text pictures it keeps.
@@ -106,6 +107,8 @@ void BM_WindowedSession(benchmark::State& state) {
     std::vector<std::pair<double, std::string>> hitches;  // the slowest frames after the first ready one
     bool seenReady = false;
     long frame = 0;
+    double worstMain = 0.0;
+    std::string worstMainWhere;
     auto timed = [&](const char* phase) {
       auto t0 = Clock::now();
       const double cpu0 = ThreadCpuMs();
@@ -114,6 +117,11 @@ void BM_WindowedSession(benchmark::State& state) {
       const double cpuMs = ThreadCpuMs() - cpu0;
       ++frame;
       bool isReady = OnReadyScreen();
+      if (seenReady && cpuMs > worstMain) {
+        worstMain = cpuMs;
+        worstMainWhere = std::string(phase) + " frame " + std::to_string(frame) +
+                         (InRun() ? " in a run" : isReady ? " on the ready screen" : " between screens");
+      }
       if (seenReady && (hitches.size() < 8 || ms > hitches.back().first)) {
         char cpu[96];
         std::snprintf(cpu, sizeof(cpu), " (main thread %.1f ms, %d textures uploaded)", cpuMs,
@@ -176,6 +184,7 @@ void BM_WindowedSession(benchmark::State& state) {
     state.counters["runP99"] = Percentile(inRun, 0.99);
     state.counters["runOver"] = ShareOver(inRun, 1000.0 / 60.0);
     state.counters["worst"] = hitches.empty() ? 0.0 : hitches.front().first;
+    state.counters["worstMain"] = worstMain;
     state.counters["peakMB"] = StatusMB("VmHWM:");
     state.counters["rssRun1MB"] = rssFirst;
     state.counters["rssLastMB"] = rssLast;
@@ -186,6 +195,8 @@ void BM_WindowedSession(benchmark::State& state) {
     state.counters["textMBEnd"] = static_cast<double>(window->Renderer().LastStats().textBytes) / (1024.0 * 1024.0);
     std::printf("%s\nslowest frames after the first ready frame:\n", bot->Summary().c_str());
     for (const auto& [ms, where] : hitches) std::printf("  %7.1f ms  %s\n", ms, where.c_str());
+    std::printf("most main-thread CPU in a frame after the first ready frame: %.1f ms (%s)\n", worstMain,
+                worstMainWhere.c_str());
   }
 }
 BENCHMARK(BM_WindowedSession)->Unit(benchmark::kMillisecond)->Iterations(1);
