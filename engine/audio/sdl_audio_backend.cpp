@@ -53,6 +53,7 @@ SdlAudioBackend::~SdlAudioBackend() {
   for (auto& [id, c] : m_Clips) {
     if (c.chunk) Mix_FreeChunk(c.chunk);
     if (c.music) Mix_FreeMusic(c.music);
+    if (c.stream) SDL_RWclose(c.stream);
   }
   m_Clips.clear();
   Mix_CloseAudio();
@@ -100,13 +101,16 @@ AudioClipId SdlAudioBackend::LoadStream(const std::string& name, const std::vect
   // The mixer reads the stream from these bytes while it plays, so they live with the clip.
   auto kept = std::make_shared<const std::vector<uint8_t>>(bytes);
   SDL_RWops* rw = SDL_RWFromConstMem(kept->data(), static_cast<int>(kept->size()));
-  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;  // the music owns and closes the stream
+  // Closed here, not by the mixer, as for effects: once the music is freed, or now on failure.
+  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 0) : nullptr;
   if (!music) {
     Log::Error("Can not decode audio clip '{0}': {1}", name, Mix_GetError());
+    if (rw) SDL_RWclose(rw);
     return 0;
   }
   Clip c;
   c.music = music;
+  c.stream = rw;
   c.bytes = std::move(kept);
   c.name = name;
   double seconds = Mix_MusicDuration(music);
@@ -126,6 +130,7 @@ void SdlAudioBackend::UnloadClip(AudioClipId clip) {
   for (AudioChannel h : users) Halt(h);
   if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
   if (it->second.music) Mix_FreeMusic(it->second.music);
+  if (it->second.stream) SDL_RWclose(it->second.stream);
   m_Clips.erase(it);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/audio/audio_backend.h"
 
 struct Mix_Chunk;
+struct SDL_RWops;
 typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
@@ -77,7 +78,8 @@ class SdlAudioBackend final : public AudioBackend {
   SdlAudioBackend() = default;
   struct Clip {
     Mix_Chunk* chunk = nullptr;
-    Mix_Music* music = nullptr;  ///< a stream; reads from `bytes`
+    Mix_Music* music = nullptr;  ///< a stream; reads `bytes` through `stream`
+    SDL_RWops* stream = nullptr;
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::string name;
     float length = 0.0f;
