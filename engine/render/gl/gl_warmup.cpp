@@ -38,6 +38,7 @@ struct Step {
   BlendMode blend = BlendMode::Opaque;
   Sample sample = Sample::White;
   enum class Target { Window, Scene, Flat } target = Target::Window;  // Scene: with depth
+  int fog = 0;  // the mesh program's fog mode
 };
 
 // The mixes the shipped content draws with: UI sprites and text; meshes lit or unlit, opaque, alpha
@@ -53,9 +54,12 @@ std::vector<Step> Steps() {
   for (Sample t : {Sample::Sprite, Sample::SpriteOdd}) steps.push_back({P::FlowLight, BlendMode::Alpha, t, T::Window});
   // The scene, into the window and into an off-screen picture (image effects, render scale).
   for (T off : {T::Window, T::Scene}) {
-    for (BlendMode b : {BlendMode::Opaque, BlendMode::Alpha, BlendMode::Additive})
-      steps.push_back({P::Mesh, b, Sample::White, off});
-    steps.push_back({P::Shadow, BlendMode::Alpha, Sample::Blob, off});
+    // Without fog (the ready screen, the garage) and with the linear fog of the runs' looks.
+    for (int fog : {0, 1}) {
+      for (BlendMode b : {BlendMode::Opaque, BlendMode::Alpha, BlendMode::Additive})
+        steps.push_back({P::Mesh, b, Sample::White, off, fog});
+      steps.push_back({P::Shadow, BlendMode::Alpha, Sample::Blob, off, fog});
+    }
     for (BlendMode b : {BlendMode::Alpha, BlendMode::Additive})
       for (Sample t : {Sample::White, Sample::Particle}) steps.push_back({P::Billboard, b, t, off});
     steps.push_back({P::Sky, BlendMode::Opaque, Sample::White, off});
@@ -169,7 +173,7 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
     switch (st.program) {
       case P::Mesh:
       case P::Shadow:
-        program = &s.mesh;
+        program = &s.Mesh(st.fog, st.sample != Sample::White);
         program->Use();
         program->Set("uViewProj", identity);
         program->Set("uModel", identity);
