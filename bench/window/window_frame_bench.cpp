@@ -8,11 +8,16 @@
 // after the picture is swapped: readyP50 / readyP99 / readyOver (share of frames over 16.7 ms) of
 // the ready screen left idle for ten seconds; runP50 / runP99 / runOver of the frames in a run;
 // worst, the slowest frame after the first ready frame (scene loads, first dialogs, first
-// rewards: hitches), and where it fell; peakMB, the process's peak resident memory, with rssRun1MB
-// and rssRun10MB the resident memory when the first and the tenth run ended (growth); draw calls
+// rewards: hitches), and where it fell, with the main thread's CPU time in it (the game and the
+// driver's shader builds; a busy machine inflates the wall time, not this) and the textures it
+// uploaded; worstMain, the most main-thread CPU time of a frame after the first ready frame;
+// bootMs / bootFrames, the time and frames from launch to the ready screen; peakMB, the
+// process's peak resident memory, with rssRun1MB and rssLastMB the resident memory when the first
+// and the last run ended (growth); draw calls
 // and text draw calls of the last ready frame, and the bytes of text pictures it keeps.
 // QUELLAR_BENCH_RUNS overrides the ten runs.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +67,14 @@ double ShareOver(const std::vector<double>& v, double limit) {
          static_cast<double>(v.size());
 }
 
+/// CPU time of the calling thread: the game's own work and the driver's work on the main thread
+/// (shader compiles, texture uploads), which a busy machine does not inflate.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 /// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
 double StatusMB(const char* key) {
   std::ifstream in("/proc/self/status");
@@ -94,15 +107,27 @@ void BM_WindowedSession(benchmark::State& state) {
     std::vector<std::pair<double, std::string>> hitches;  // the slowest frames after the first ready one
     bool seenReady = false;
     long frame = 0;
+    double worstMain = 0.0;
+    std::string worstMainWhere;
     auto timed = [&](const char* phase) {
       auto t0 = Clock::now();
+      const double cpu0 = ThreadCpuMs();
       bool ok = app.Frame();
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      const double cpuMs = ThreadCpuMs() - cpu0;
       ++frame;
       bool isReady = OnReadyScreen();
+      if (seenReady && cpuMs > worstMain) {
+        worstMain = cpuMs;
+        worstMainWhere = std::string(phase) + " frame " + std::to_string(frame) +
+                         (InRun() ? " in a run" : isReady ? " on the ready screen" : " between screens");
+      }
       if (seenReady && (hitches.size() < 8 || ms > hitches.back().first)) {
+        char cpu[96];
+        std::snprintf(cpu, sizeof(cpu), " (main thread %.1f ms, %d textures uploaded)", cpuMs,
+                      window->Renderer().LastStats().textureUploads);
         hitches.emplace_back(ms, std::string(phase) + " frame " + std::to_string(frame) +
-                                     (InRun() ? " in a run" : isReady ? " on the ready screen" : " between screens"));
+                                     (InRun() ? " in a run" : isReady ? " on the ready screen" : " between screens") + cpu);
         std::sort(hitches.begin(), hitches.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         if (hitches.size() > 8) hitches.pop_back();
       }
@@ -111,8 +136,11 @@ void BM_WindowedSession(benchmark::State& state) {
     };
 
     // Boot to the ready screen, then leave it idle for ten seconds.
+    const auto bootStart = Clock::now();
     for (int i = 0; i < 60 * 60 && !OnReadyScreen(); ++i)
       if (!timed("boot").first) break;
+    const double bootMs = std::chrono::duration<double, std::milli>(Clock::now() - bootStart).count();
+    const long bootFrames = frame;
     if (!seenReady) {
       state.SkipWithError("the ready screen never came");
       return;
@@ -147,6 +175,8 @@ void BM_WindowedSession(benchmark::State& state) {
       state.SkipWithError("the session did not finish");
       return;
     }
+    state.counters["bootMs"] = bootMs;
+    state.counters["bootFrames"] = static_cast<double>(bootFrames);
     state.counters["readyP50"] = Percentile(ready, 0.5);
     state.counters["readyP99"] = Percentile(ready, 0.99);
     state.counters["readyOver"] = ShareOver(ready, 1000.0 / 60.0);
@@ -154,6 +184,7 @@ void BM_WindowedSession(benchmark::State& state) {
     state.counters["runP99"] = Percentile(inRun, 0.99);
     state.counters["runOver"] = ShareOver(inRun, 1000.0 / 60.0);
     state.counters["worst"] = hitches.empty() ? 0.0 : hitches.front().first;
+    state.counters["worstMain"] = worstMain;
     state.counters["peakMB"] = StatusMB("VmHWM:");
     state.counters["rssRun1MB"] = rssFirst;
     state.counters["rssLastMB"] = rssLast;
@@ -164,6 +195,8 @@ void BM_WindowedSession(benchmark::State& state) {
     state.counters["textMBEnd"] = static_cast<double>(window->Renderer().LastStats().textBytes) / (1024.0 * 1024.0);
     std::printf("%s\nslowest frames after the first ready frame:\n", bot->Summary().c_str());
     for (const auto& [ms, where] : hitches) std::printf("  %7.1f ms  %s\n", ms, where.c_str());
+    std::printf("most main-thread CPU in a frame after the first ready frame: %.1f ms (%s)\n", worstMain,
+                worstMainWhere.c_str());
   }
 }
 BENCHMARK(BM_WindowedSession)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -35,6 +35,11 @@ class AudioBackend : public System {
   SystemPhase Phase() const override { return SystemPhase::Audio; }
   /// Decodes a clip from file bytes (wav, mp3, ogg). 0 on failure (the reason is logged, naming `name`).
   virtual AudioClipId LoadClip(const std::string& name, const std::vector<uint8_t>& bytes) = 0;
+  /// A clip decoded bit by bit while it plays (music): keeps only the file bytes. Back-ends that can
+  /// not stream decode it whole. 0 on failure, as LoadClip.
+  virtual AudioClipId LoadStream(const std::string& name, const std::vector<uint8_t>& bytes) {
+    return LoadClip(name, bytes);
+  }
   virtual void UnloadClip(AudioClipId clip) = 0;
   /// Length in seconds, 0 when unknown.
   virtual float ClipLength(AudioClipId clip) const = 0;
@@ -67,6 +72,7 @@ class NullAudioBackend : public AudioBackend {
   };
 
   AudioClipId LoadClip(const std::string& name, const std::vector<uint8_t>& bytes) override;
+  AudioClipId LoadStream(const std::string& name, const std::vector<uint8_t>& bytes) override;
   void UnloadClip(AudioClipId clip) override;
   float ClipLength(AudioClipId clip) const override;
   AudioChannel Play(AudioClipId clip, const AudioPlayParams& params) override;
@@ -79,6 +85,8 @@ class NullAudioBackend : public AudioBackend {
   bool IsPlaying(AudioChannel channel) const override;
   void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up) override;
 
+  /// Whether the clip was loaded as a stream (LoadStream).
+  bool IsStream(AudioClipId clip) const;
   /// Moves playback on by real seconds (called each frame when installed as a world system).
   void Advance(float seconds);
   void BeginFrame(World& world) override;
@@ -102,6 +110,7 @@ class NullAudioBackend : public AudioBackend {
   struct Clip {
     std::string name;
     float length = 0.0f;
+    bool stream = false;
   };
   std::map<AudioClipId, Clip> m_Clips;
   std::map<AudioChannel, Channel> m_Channels;

@@ -41,8 +41,19 @@ AudioClipId NullAudioBackend::LoadClip(const std::string& name, const std::vecto
     return 0;
   }
   AudioClipId id = m_NextClip++;
-  m_Clips[id] = Clip{name, WavLength(bytes)};
+  m_Clips[id] = Clip{name, WavLength(bytes), false};
   return id;
+}
+
+AudioClipId NullAudioBackend::LoadStream(const std::string& name, const std::vector<uint8_t>& bytes) {
+  AudioClipId id = LoadClip(name, bytes);
+  if (id) m_Clips[id].stream = true;
+  return id;
+}
+
+bool NullAudioBackend::IsStream(AudioClipId clip) const {
+  auto it = m_Clips.find(clip);
+  return it != m_Clips.end() && it->second.stream;
 }
 
 void NullAudioBackend::UnloadClip(AudioClipId clip) {

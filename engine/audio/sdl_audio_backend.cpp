@@ -49,8 +49,12 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(const Options& o) {
 
 SdlAudioBackend::~SdlAudioBackend() {
   Mix_HaltChannel(-1);
-  for (auto& [id, c] : m_Clips)
+  Mix_HaltMusic();
+  for (auto& [id, c] : m_Clips) {
     if (c.chunk) Mix_FreeChunk(c.chunk);
+    if (c.music) Mix_FreeMusic(c.music);
+    if (c.stream) SDL_RWclose(c.stream);
+  }
   m_Clips.clear();
   Mix_CloseAudio();
   Mix_Quit();
@@ -89,6 +93,33 @@ AudioClipId SdlAudioBackend::LoadClip(const std::string& name, const std::vector
   return id;
 }
 
+AudioClipId SdlAudioBackend::LoadStream(const std::string& name, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) {
+    Log::Error("Can not decode audio clip '{0}': the data is empty.", name);
+    return 0;
+  }
+  // The mixer reads the stream from these bytes while it plays, so they live with the clip.
+  auto kept = std::make_shared<const std::vector<uint8_t>>(bytes);
+  SDL_RWops* rw = SDL_RWFromConstMem(kept->data(), static_cast<int>(kept->size()));
+  // Closed here, not by the mixer, as for effects: once the music is freed, or now on failure.
+  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 0) : nullptr;
+  if (!music) {
+    Log::Error("Can not decode audio clip '{0}': {1}", name, Mix_GetError());
+    if (rw) SDL_RWclose(rw);
+    return 0;
+  }
+  Clip c;
+  c.music = music;
+  c.stream = rw;
+  c.bytes = std::move(kept);
+  c.name = name;
+  double seconds = Mix_MusicDuration(music);
+  c.length = seconds > 0.0 ? static_cast<float>(seconds) : 0.0f;
+  AudioClipId id = m_NextClip++;
+  m_Clips[id] = std::move(c);
+  return id;
+}
+
 void SdlAudioBackend::UnloadClip(AudioClipId clip) {
   auto it = m_Clips.find(clip);
   if (it == m_Clips.end()) return;
@@ -97,7 +128,9 @@ void SdlAudioBackend::UnloadClip(AudioClipId clip) {
   for (auto& [h, v] : m_Voices)
     if (v.clip == clip) users.push_back(h);
   for (AudioChannel h : users) Halt(h);
-  Mix_FreeChunk(it->second.chunk);
+  if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+  if (it->second.music) Mix_FreeMusic(it->second.music);
+  if (it->second.stream) SDL_RWclose(it->second.stream);
   m_Clips.erase(it);
 }
 
@@ -131,19 +164,68 @@ SdlAudioBackend::Spatial SdlAudioBackend::ComputeSpatial(const AudioPlayParams& 
 }
 
 void SdlAudioBackend::Apply(Voice& v) {
-  if (v.mixChannel < 0) return;
+  if (v.mixChannel < 0 && !v.stream) return;
   Spatial s = ComputeSpatial(v.params, m_ListenerPosition, m_ListenerRight);
   float fade = v.fading && v.fadeTotal > 0.0f ? std::clamp(v.fadeLeft / v.fadeTotal, 0.0f, 1.0f) : 1.0f;
   float vol = m_Muted ? 0.0f : std::clamp(v.params.volume, 0.0f, 1.0f) * m_Master * s.gain * fade;
+  if (v.stream) {
+    // The music stream is flat: no panning.
+    if (!v.waiting) Mix_VolumeMusic(static_cast<int>(std::lround(vol * MIX_MAX_VOLUME)));
+    return;
+  }
   Mix_Volume(v.mixChannel, static_cast<int>(std::lround(vol * MIX_MAX_VOLUME)));
   if (v.params.spatialBlend > 0.0f)
     Mix_SetPanning(v.mixChannel, static_cast<Uint8>(std::lround(s.left * 255.0f)),
                    static_cast<Uint8>(std::lround(s.right * 255.0f)));
 }
 
+bool SdlAudioBackend::StartStream(AudioChannel channel, Voice& v, float fadeInSeconds) {
+  const Clip& c = m_Clips.at(v.clip);
+  const int loops = v.params.loop ? -1 : 1;
+  v.waiting = false;
+  Apply(v);  // the volume first, so it does not start loud
+  int fadeMs = static_cast<int>(std::lround(fadeInSeconds * 1000.0f));
+  int result = fadeMs > 0 ? Mix_FadeInMusic(c.music, loops, fadeMs) : Mix_PlayMusic(c.music, loops);
+  if (result != 0) {
+    Log::Warning("Can not play '{0}' on the music stream: {1}", c.name, Mix_GetError());
+    return false;
+  }
+  m_StreamOwner = channel;
+  if (v.paused) Mix_PauseMusic();
+  return true;
+}
+
+void SdlAudioBackend::StartWaitingStream() {
+  while (m_StreamOwner == 0 && !m_WaitingStreams.empty()) {
+    AudioChannel next = m_WaitingStreams.front();
+    m_WaitingStreams.erase(m_WaitingStreams.begin());
+    Voice* v = Find(next);
+    if (!v) continue;
+    if (!StartStream(next, *v, kStreamHandOverSeconds)) m_Voices.erase(next);
+  }
+}
+
 AudioChannel SdlAudioBackend::Play(AudioClipId clip, const AudioPlayParams& params) {
   auto it = m_Clips.find(clip);
   if (it == m_Clips.end()) return 0;
+  if (it->second.music) {
+    AudioChannel h = m_NextChannel++;
+    Voice v;
+    v.stream = true;
+    v.clip = clip;
+    v.params = params;
+    Voice& stored = m_Voices[h] = v;
+    if (m_StreamOwner == 0) {
+      if (!StartStream(h, stored, 0.0f)) {
+        m_Voices.erase(h);
+        return 0;
+      }
+    } else {
+      stored.waiting = true;
+      m_WaitingStreams.push_back(h);
+    }
+    return h;
+  }
   int ch = Mix_PlayChannel(-1, it->second.chunk, params.loop ? -1 : 0);
   if (ch < 0) {
     Log::Warning("No free sound channel for '{0}': {1}", it->second.name, Mix_GetError());
@@ -167,6 +249,16 @@ AudioChannel SdlAudioBackend::Play(AudioClipId clip, const AudioPlayParams& para
 void SdlAudioBackend::Halt(AudioChannel channel) {
   Voice* v = Find(channel);
   if (!v) return;
+  if (v->stream) {
+    std::erase(m_WaitingStreams, channel);
+    m_Voices.erase(channel);
+    if (m_StreamOwner == channel) {
+      Mix_HaltMusic();
+      m_StreamOwner = 0;
+      StartWaitingStream();
+    }
+    return;
+  }
   if (v->mixChannel >= 0) {
     Mix_HaltChannel(v->mixChannel);
     m_Owner[static_cast<size_t>(v->mixChannel)] = 0;
@@ -195,14 +287,16 @@ void SdlAudioBackend::Stop(AudioChannel channel, float fadeOutSeconds) {
 void SdlAudioBackend::Pause(AudioChannel channel) {
   if (Voice* v = Find(channel)) {
     v->paused = true;
-    Mix_Pause(v->mixChannel);
+    if (!v->stream) Mix_Pause(v->mixChannel);
+    else if (m_StreamOwner == channel) Mix_PauseMusic();
   }
 }
 
 void SdlAudioBackend::Resume(AudioChannel channel) {
   if (Voice* v = Find(channel)) {
     v->paused = false;
-    Mix_Resume(v->mixChannel);
+    if (!v->stream) Mix_Resume(v->mixChannel);
+    else if (m_StreamOwner == channel) Mix_ResumeMusic();
   }
 }
 
@@ -226,7 +320,9 @@ void SdlAudioBackend::SetPosition(AudioChannel channel, const Vector3& position)
 
 bool SdlAudioBackend::IsPlaying(AudioChannel channel) const {
   const Voice* v = Find(channel);
-  if (!v || v->mixChannel < 0) return false;
+  if (!v) return false;
+  if (v->stream) return v->waiting || v->paused || Mix_PlayingMusic() != 0;
+  if (v->mixChannel < 0) return false;
   return v->paused || Mix_Playing(v->mixChannel) != 0;
 }
 
@@ -264,7 +360,7 @@ void SdlAudioBackend::Update(float seconds) {
         continue;
       }
     }
-    if (!v.paused && Mix_Playing(v.mixChannel) == 0) {
+    if (!v.paused && !IsPlaying(h)) {
       done.push_back(h);
       continue;
     }

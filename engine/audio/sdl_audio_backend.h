@@ -2,6 +2,9 @@
 // The sound device through SDL2_mixer: clips decoded from memory (wav, mp3, ogg), one mixer channel per
 // playing sound, volume, 2D panning and distance attenuation for positional sounds, fade-outs in real time,
 // a master volume and mute. Works without a sound card under SDL_AUDIODRIVER=dummy.
+// Streams (music) are decoded while they play from the file bytes kept in memory, on the mixer's one
+// music stream: one plays at a time. A stream asked to play while another holds the music stream
+// waits (it counts as playing) until that one stops or ends, then comes in over a short fade.
 // SDL2_mixer is a process-wide library: only one of these can be open at a time.
 // Pitch is kept but not applied (the mixer has no resampling per channel); start offsets are not supported.
 #include <map>
@@ -12,6 +15,8 @@
 #include "engine/audio/audio_backend.h"
 
 struct Mix_Chunk;
+struct SDL_RWops;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
@@ -31,6 +36,7 @@ class SdlAudioBackend final : public AudioBackend {
   ~SdlAudioBackend() override;
 
   AudioClipId LoadClip(const std::string& name, const std::vector<uint8_t>& bytes) override;
+  AudioClipId LoadStream(const std::string& name, const std::vector<uint8_t>& bytes) override;
   void UnloadClip(AudioClipId clip) override;
   float ClipLength(AudioClipId clip) const override;
   AudioChannel Play(AudioClipId clip, const AudioPlayParams& params) override;
@@ -49,6 +55,10 @@ class SdlAudioBackend final : public AudioBackend {
   void SetMuted(bool muted);
   bool Muted() const { return m_Muted; }
   int PlayingCount() const;
+  /// The voice that holds the music stream (0: none); a stream asked to play meanwhile waits.
+  AudioChannel StreamOwner() const { return m_StreamOwner; }
+  /// Seconds over which a waiting stream comes in once the music stream is free.
+  static constexpr float kStreamHandOverSeconds = 0.5f;
   /// Decoders the mixer offers ("WAVE", "MP3", ...).
   static std::vector<std::string> Decoders();
 
@@ -68,11 +78,16 @@ class SdlAudioBackend final : public AudioBackend {
   SdlAudioBackend() = default;
   struct Clip {
     Mix_Chunk* chunk = nullptr;
+    Mix_Music* music = nullptr;  ///< a stream; reads `bytes` through `stream`
+    SDL_RWops* stream = nullptr;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::string name;
     float length = 0.0f;
   };
   struct Voice {
     int mixChannel = -1;
+    bool stream = false;
+    bool waiting = false;  ///< a stream waiting for the music stream
     AudioClipId clip = 0;
     AudioPlayParams params;
     bool paused = false;
@@ -84,10 +99,16 @@ class SdlAudioBackend final : public AudioBackend {
   Voice* Find(AudioChannel channel);
   const Voice* Find(AudioChannel channel) const;
   void Halt(AudioChannel channel);
+  /// Puts a stream voice on the music stream; false (logged) when the mixer refuses it.
+  bool StartStream(AudioChannel channel, Voice& v, float fadeInSeconds);
+  /// Starts the first waiting stream once the music stream is free.
+  void StartWaitingStream();
 
   std::map<AudioClipId, Clip> m_Clips;
   std::map<AudioChannel, Voice> m_Voices;
   std::vector<AudioChannel> m_Owner;  // mixer channel -> voice that owns it
+  AudioChannel m_StreamOwner = 0;
+  std::vector<AudioChannel> m_WaitingStreams;  // oldest first
   AudioClipId m_NextClip = 1;
   AudioChannel m_NextChannel = 1;
   int m_Frequency = 44100;

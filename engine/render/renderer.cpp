@@ -4,7 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/culling_system.h"
+#include "engine/render/material.h"
 #include "engine/render/render_registry.h"
+#include "engine/render/texture.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
 
@@ -12,15 +14,25 @@ namespace engine {
 
 std::shared_ptr<Material> Renderer::SharedMaterial() const { return m_Materials.empty() ? nullptr : m_Materials[0]; }
 
+namespace {
+void QueueTextures(const std::vector<std::shared_ptr<Material>>& materials) {
+  for (const auto& m : materials)
+    if (m)
+      if (auto t = m->MainTexture()) Texture::QueueUpload(t);
+}
+}  // namespace
+
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   if (m_Materials.empty()) m_Materials.push_back(std::move(m));
   else m_Materials[0] = std::move(m);
   m_Instanced = false;
+  if (IsActiveAndEnabled()) QueueTextures(m_Materials);
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) {
   m_Materials = std::move(m);
   m_Instanced = false;
+  if (IsActiveAndEnabled()) QueueTextures(m_Materials);
 }
 
 const std::vector<std::shared_ptr<Material>>& Renderer::Materials() {
@@ -53,7 +65,10 @@ void Renderer::Deserialize(const nlohmann::json& data) {
   if (data.contains("enabled")) SetEnabled(json::Bool(data, "enabled", true));
 }
 
-void Renderer::OnEnable() { RenderRegistry::Of(*GetWorld())->Add(this); }
+void Renderer::OnEnable() {
+  RenderRegistry::Of(*GetWorld())->Add(this);
+  QueueTextures(m_Materials);
+}
 
 void Renderer::OnDisable() {
   if (auto* r = RenderRegistry::Find(*GetWorld())) r->Remove(this);

@@ -28,6 +28,13 @@ Cache& TheCache() {
   return c;
 }
 
+std::atomic<bool> g_UploadQueueEnabled{false};
+
+std::vector<std::weak_ptr<Texture>>& UploadQueue() {
+  static std::vector<std::weak_ptr<Texture>> queue;
+  return queue;
+}
+
 std::shared_ptr<Texture> MakeRadial(const char* name, int size, float alphaPower, float inner) {
   auto t = std::make_shared<Texture>(size, size, name);
   float half = static_cast<float>(size) * 0.5f;
@@ -154,6 +161,29 @@ std::shared_ptr<Texture> Texture::BuiltIn(const std::string& name) {
 void Texture::ClearCache() {
   Cache& c = TheCache();
   c.byPath.clear();
+}
+
+void Texture::SetUploadQueueEnabled(bool enabled) {
+  g_UploadQueueEnabled = enabled;
+  if (!enabled) UploadQueue().clear();
+}
+
+void Texture::QueueUpload(const std::shared_ptr<Texture>& texture) {
+  if (!texture || !g_UploadQueueEnabled) return;
+  auto& queue = UploadQueue();
+  // Bounded: a back-end that never takes them (headless) keeps only the latest.
+  constexpr size_t kMax = 256;
+  if (queue.size() >= kMax) queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(kMax / 2));
+  queue.push_back(texture);
+}
+
+std::vector<std::shared_ptr<Texture>> Texture::TakeQueuedUploads() {
+  std::vector<std::shared_ptr<Texture>> out;
+  for (auto& weak : UploadQueue())
+    if (auto t = weak.lock())
+      if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(std::move(t));
+  UploadQueue().clear();
+  return out;
 }
 
 }  // namespace engine

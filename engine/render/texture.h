@@ -45,6 +45,14 @@ class Texture {
   static std::shared_ptr<Texture> BuiltIn(const std::string& name);
   static void ClearCache();
 
+  /// Asks the GPU back-end to upload the texture with its mipmaps at its next frame (renderers that
+  /// come on queue their textures), so that the first draw does not build them mid-run.
+  static void QueueUpload(const std::shared_ptr<Texture>& texture);
+  /// The GPU back-end turns the queue on; without one (headless) nothing is queued.
+  static void SetUploadQueueEnabled(bool enabled);
+  /// The queued textures still alive, each once, oldest first; empties the queue.
+  static std::vector<std::shared_ptr<Texture>> TakeQueuedUploads();
+
  private:
   int m_Width;
   int m_Height;

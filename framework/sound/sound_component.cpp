@@ -73,10 +73,13 @@ int64_t SoundComponent::FrameNow() const { return GetWorld() ? GetWorld()->GetTi
 
 void SoundComponent::Deserialize(const nlohmann::json& data) {
   if (!data.contains("groups") || !data["groups"].is_array()) return;
-  for (const auto& g : data["groups"])
-    AddSoundGroup(engine::json::String(g, "name"), engine::json::Int(g, "agentCount", 1),
-                  engine::json::Bool(g, "avoidBeingReplacedBySamePriority", false), engine::json::Bool(g, "mute", false),
-                  engine::json::Float(g, "volume", 1.0f));
+  for (const auto& g : data["groups"]) {
+    const std::string name = engine::json::String(g, "name");
+    if (AddSoundGroup(name, engine::json::Int(g, "agentCount", 1),
+                      engine::json::Bool(g, "avoidBeingReplacedBySamePriority", false),
+                      engine::json::Bool(g, "mute", false), engine::json::Float(g, "volume", 1.0f)))
+      GetSoundGroup(name)->SetStreamed(engine::json::Bool(g, "streamed", false));
+  }
 }
 
 engine::AudioBackend* SoundComponent::Backend() {
@@ -200,15 +203,21 @@ int SoundComponent::Request(Pending p) {
   const int serialId = p.serialId;
   const std::string asset = p.assetName;
   const int priority = p.priority;
-  p.ready = m_Clips.Contains(asset);
+  const bool streamed = GetSoundGroup(p.groupName)->Streamed();
+  p.ready = ClipsOf(p.groupName).Contains(asset);
   const bool ready = p.ready;
   m_Loading.emplace(serialId, std::move(p));
-  if (!ready) RequestClip(serialId, asset, priority);
+  if (!ready) RequestClip(serialId, asset, priority, streamed);
   return serialId;
 }
 
-void SoundComponent::RequestClip(int serialId, const std::string& assetName, int priority) {
-  m_Clips.Request(assetName, priority, this,
+AssetCache<engine::AudioClipId>& SoundComponent::ClipsOf(const std::string& groupName) {
+  const SoundGroup* group = GetSoundGroup(groupName);
+  return group && group->Streamed() ? m_Streams : m_Clips;
+}
+
+void SoundComponent::RequestClip(int serialId, const std::string& assetName, int priority, bool streamed) {
+  (streamed ? m_Streams : m_Clips).Request(assetName, priority, this,
                   [this, serialId](const engine::AudioClipId* clip, AssetLoadError error, const std::string& message) {
                     auto it = m_Loading.find(serialId);
                     if (it == m_Loading.end()) return;  // stopped while loading
@@ -221,8 +230,9 @@ void SoundComponent::RequestClip(int serialId, const std::string& assetName, int
                   });
 }
 
-std::optional<engine::AudioClipId> SoundComponent::DecodeClip(const Asset& asset, std::string& error) {
-  engine::AudioClipId clip = Backend()->LoadClip(asset.Name(), asset.Bytes());
+std::optional<engine::AudioClipId> SoundComponent::DecodeClip(const Asset& asset, bool streamed, std::string& error) {
+  engine::AudioClipId clip =
+      streamed ? Backend()->LoadStream(asset.Name(), asset.Bytes()) : Backend()->LoadClip(asset.Name(), asset.Bytes());
   if (clip) return clip;
   error = "Can not decode sound asset '" + asset.Name() + "'.";
   return std::nullopt;
@@ -230,7 +240,7 @@ std::optional<engine::AudioClipId> SoundComponent::DecodeClip(const Asset& asset
 
 void SoundComponent::StartPlaying(Pending& p) {
   SoundGroup* group = GetSoundGroup(p.groupName);
-  const engine::AudioClipId* clip = m_Clips.Find(p.assetName);
+  const engine::AudioClipId* clip = ClipsOf(p.groupName).Find(p.assetName);
   if (!group) {
     Fail(p, PlaySoundErrorCode::SoundGroupNotExist, "Sound group '" + p.groupName + "' is not exist.");
     return;
@@ -467,7 +477,9 @@ void SoundComponent::OnDestroy() {
     for (auto& a : g->m_Agents)
       if (a->m_SerialId) ResetAgent(*a, true);
   for (auto& [name, clip] : m_Clips.Values()) backend->UnloadClip(clip);
+  for (auto& [name, clip] : m_Streams.Values()) backend->UnloadClip(clip);
   m_Clips.Clear();
+  m_Streams.Clear();
   m_Loading.clear();
   ServiceComponent::OnDestroy();
 }

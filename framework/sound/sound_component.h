@@ -140,8 +140,8 @@ class SoundComponent : public ServiceComponent {
   void SetListener(engine::GameObject* listener);
   /// The back-end in use (the world's, or the built-in null one).
   engine::AudioBackend* Backend();
-  /// Clips decoded so far (each asset once).
-  int CachedClipCount() const { return m_Clips.Count(); }
+  /// Clips decoded so far (each asset once; once more when a streamed group plays it too).
+  int CachedClipCount() const { return m_Clips.Count() + m_Streams.Count(); }
 
   void Deserialize(const nlohmann::json& data) override;
   void Update() override;
@@ -164,8 +164,9 @@ class SoundComponent : public ServiceComponent {
     bool ready = false;
   };
   int Request(Pending p);
-  void RequestClip(int serialId, const std::string& assetName, int priority);
-  std::optional<engine::AudioClipId> DecodeClip(const Asset& asset, std::string& error);
+  void RequestClip(int serialId, const std::string& assetName, int priority, bool streamed);
+  std::optional<engine::AudioClipId> DecodeClip(const Asset& asset, bool streamed, std::string& error);
+  AssetCache<engine::AudioClipId>& ClipsOf(const std::string& groupName);
   void StartPlaying(Pending& p);
   void Fail(const Pending& p, PlaySoundErrorCode code, const std::string& error);
   void ResetAgent(SoundAgent& agent, bool stopChannel);
@@ -177,7 +178,10 @@ class SoundComponent : public ServiceComponent {
   std::vector<std::unique_ptr<SoundGroup>> m_Groups;
   std::unordered_map<int, Pending> m_Loading;
   AssetCache<engine::AudioClipId> m_Clips{
-      [this](const Asset& asset, std::string& error) { return DecodeClip(asset, error); }};
+      [this](const Asset& asset, std::string& error) { return DecodeClip(asset, false, error); }};
+  // Clips of streamed groups.
+  AssetCache<engine::AudioClipId> m_Streams{
+      [this](const Asset& asset, std::string& error) { return DecodeClip(asset, true, error); }};
   std::unique_ptr<engine::NullAudioBackend> m_FallbackBackend;
   engine::AudioBackend* m_Backend = nullptr;
   engine::WeakHandle<engine::GameObject> m_Listener;

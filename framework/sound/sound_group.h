@@ -1,7 +1,8 @@
 #pragma once
 // A named set of sound agents (channels) with its own mute flag and volume. A new sound takes a free
 // agent, or else replaces the agent playing the lowest priority when that is lower than its own (or
-// equal, unless the group avoids replacement at equal priority).
+// equal, unless the group avoids replacement at equal priority). A streamed group (music) has its
+// clips decoded while they play instead of whole when they load.
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ class SoundGroup {
   float Volume() const { return m_Volume; }
   /// Clamped to 0..1.
   void SetVolume(float volume);
+  /// Clips of this group are streamed (decoded as they play): long music, not short effects.
+  bool Streamed() const { return m_Streamed; }
+  void SetStreamed(bool streamed) { m_Streamed = streamed; }
   /// Agents playing (or paused) a sound.
   int PlayingCount() const;
   const std::vector<std::unique_ptr<SoundAgent>>& Agents() const { return m_Agents; }
@@ -83,6 +87,7 @@ class SoundGroup {
   std::string m_Name;
   bool m_AvoidSamePriority = false;
   bool m_Mute = false;
+  bool m_Streamed = false;
   float m_Volume = 1.0f;
   std::vector<std::unique_ptr<SoundAgent>> m_Agents;
 };

@@ -58,3 +58,33 @@ TEST(RunSounds, TwoBotRunsPlayEverySoundTheyAskForAndLandOncePerRun) {
     EXPECT_GE(played[asset], 1) << asset;
   EXPECT_FALSE(bot->Runs()[1].bought.empty());
 }
+
+// Music is long: the game streams it (decoded as it plays) and decodes only the short effects whole.
+TEST(RunSounds, MusicIsStreamedAndEffectsAreDecodedWhole) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([] { return GameEntry::Sound() && GameEntry::Sound()->GetSoundGroup("Music") &&
+                                     GameEntry::Sound()->GetSoundGroup("Music")->PlayingCount() > 0; }, 30.0))
+      << s.CurrentProcedureName();
+  auto* backend = dynamic_cast<engine::NullAudioBackend*>(GameEntry::Sound()->Backend());
+  ASSERT_NE(backend, nullptr);
+  AutoplayBot::Options options;
+  options.maxRuns = 1;
+  options.report = false;
+  auto bot = AutoplayBot::Install(s.App(), options);
+  std::map<std::string, bool> streamed;  // clip name -> streamed, over every sound heard
+  ASSERT_TRUE(s.RunUntil([&] {
+    for (const auto& [channel, c] : backend->Channels()) streamed[backend->ClipName(c.clip)] = backend->IsStream(c.clip);
+    return bot->Finished();
+  }, 400.0));
+  int music = 0, effects = 0;
+  for (const auto& [name, isStream] : streamed) {
+    const bool isMusic = name.find("/Music/") != std::string::npos;
+    EXPECT_EQ(isStream, isMusic) << name;
+    (isMusic ? music : effects) += 1;
+  }
+  EXPECT_GE(music, 1);
+  EXPECT_GE(effects, 5);
+  EXPECT_TRUE(GameEntry::Sound()->GetSoundGroup("Music")->Streamed());
+  EXPECT_FALSE(GameEntry::Sound()->GetSoundGroup("Sound")->Streamed());
+}

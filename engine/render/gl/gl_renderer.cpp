@@ -17,6 +17,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/texture.h"
 #include "engine/tween/tween_system.h"
 
 namespace engine {
@@ -214,6 +215,8 @@ class GlEffectContext final : public ImageEffectContext {
 
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
+  if (m_State) Texture::SetUploadQueueEnabled(false);
+  m_WarmUp.reset();
   m_Ui.reset();
   if (m_State) {
     for (auto& t : m_State->targets) DestroyTarget(t);
@@ -259,6 +262,7 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
   TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   m_Ui = std::make_unique<UiPainter>(s);
   if (!m_Ui->Init(defaultFontPath, error)) return false;
+  Texture::SetUploadQueueEnabled(true);
   return true;
 }
 
@@ -266,6 +270,12 @@ void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
   GlState& s = *m_State;
   s.frame = ++m_Frame;
   m_Stats = Stats();
+  const uint64_t uploadsBefore = s.cache.TextureUploads();
+  // From the second frame on (the first picture is up), while the game loads; the clear below
+  // wipes the corner it draws in.
+  if (!m_WarmedUp && m_Frame > 1) m_WarmedUp = WarmUpStep(h);
+  // Textures of renderers that came on since the last frame, mipmaps and all, before they are seen.
+  for (const auto& t : Texture::TakeQueuedUploads()) s.cache.Get(*t, s.frame, true);
   BindFramebuffer(GL_FRAMEBUFFER, 0);
   Disable(GL_SCISSOR_TEST);
   Viewport(0, 0, w, h);
@@ -295,6 +305,7 @@ void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
     }
   }
   Disable(GL_SCISSOR_TEST);
+  m_Stats.textureUploads = static_cast<int>(s.cache.TextureUploads() - uploadsBefore);
   if (m_Frame % 600 == 0) s.cache.Sweep(m_Frame, 600);
 }
 

@@ -27,6 +27,7 @@ class GlRenderer {
     int cameras = 0;
     int textDrawCalls = 0;  ///< of drawCalls, those that drew text
     size_t textBytes = 0;   ///< GPU memory held by text pictures
+    int textureUploads = 0; ///< textures sent to the GPU during the frame
   };
 
   GlRenderer();
@@ -39,6 +40,9 @@ class GlRenderer {
   /// Draws the frame into the default framebuffer of `drawableWidth` x `drawableHeight` pixels.
   void DrawFrame(World& world, CullingSystem& culling, int drawableWidth, int drawableHeight);
   const Stats& LastStats() const { return m_Stats; }
+  /// The driver has drawn with every mix of state the game uses (gl_warmup.cpp), a few mixes a
+  /// frame from the second frame on; the loading screen stays up until then.
+  bool WarmedUp() const { return m_WarmedUp; }
 
   /// Reads the default framebuffer (top row first, RGBA8).
   std::vector<uint8_t> ReadPixels(int width, int height) const;
@@ -47,10 +51,19 @@ class GlRenderer {
   void DrawCamera(World& world, Camera& camera, const std::vector<class Renderer*>& visible, int drawableHeight);
   void DrawScene(World& world, Camera& camera, const std::vector<class Renderer*>& visible, float aspect);
 
+  /// Draws a few of the warm-up's state mixes (gl_warmup.cpp); true once all are done.
+  bool WarmUpStep(int drawableHeight);
+
   std::unique_ptr<GlState> m_State;
   std::unique_ptr<UiPainter> m_Ui;
   Stats m_Stats;
   int64_t m_Frame = 0;
+  struct WarmUpState;
+  struct WarmUpDeleter {
+    void operator()(WarmUpState* w) const;
+  };
+  std::unique_ptr<WarmUpState, WarmUpDeleter> m_WarmUp;
+  bool m_WarmedUp = false;
 };
 
 }  // namespace engine

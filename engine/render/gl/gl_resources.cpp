@@ -6,6 +6,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 
+
 namespace engine {
 
 using namespace gl;
@@ -154,6 +155,7 @@ GLuint GpuCache::Get(const Texture& t, int64_t frame, bool mipmaps) {
   g.lastUsed = frame;
   if (g.id && g.version == t.Version() && (g.mipmaps || !mipmaps)) return g.id;
   if (!g.id) GenTextures(1, &g.id);
+  ++m_TextureUploads;
   BindTexture(GL_TEXTURE_2D, g.id);
   PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());

@@ -78,10 +78,13 @@ class GpuCache {
   void Sweep(int64_t frame, int64_t frames);
   size_t MeshCount() const { return m_Meshes.size(); }
   size_t TextureCount() const { return m_Textures.size(); }
+  /// Textures sent to the GPU since the process started (uploads and re-uploads).
+  uint64_t TextureUploads() const { return m_TextureUploads; }
 
  private:
   std::unordered_map<uint64_t, GpuMesh> m_Meshes;
   std::unordered_map<uint64_t, GpuTexture> m_Textures;
+  uint64_t m_TextureUploads = 0;
 };
 
 /// Vertices streamed every frame (billboards, UI quads, full-screen triangles).

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/window_backend.h"
+#include "engine/render/gl/gl_renderer.h"
 #include "engine/ui/image.h"
 #include "framework/base/base_component.h"
 #include "framework/datatable/data_table_component.h"
@@ -70,6 +72,9 @@ void ProcedureChangeScene::OnUpdate(ProcedureOwner& procedureOwner, float elapse
   framework::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
   if (loadNum == 0 || m_IsChangeSceneComplete < loadNum) return;
   engine::World* world = engine::World::Current();
+  // The loading screen stays until the window's renderer has warmed its draw states, so that the
+  // first run does not stall on them.
+  if (auto* window = world->GetSystem<engine::WindowBackend>(); window && !window->Renderer().WarmedUp()) return;
   if (engine::GameObject* logo = world->Find("Logo")) {
     logo->SetActive(false);
     world->Destroy(logo);

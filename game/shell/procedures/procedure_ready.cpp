@@ -2,6 +2,9 @@
 #include "game/shell/procedures/procedure_ready.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -75,6 +78,11 @@ void ProcedureReady::OnInit(ProcedureOwner& procedureOwner) {
 
 void ProcedureReady::OnEnter(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnEnter(procedureOwner);
+#if defined(__GLIBC__)
+  // Between runs: the pages the allocator kept after loading and the driver's shader builds go
+  // back to the system (a few milliseconds, on a frame that changes screens anyway).
+  malloc_trim(0);
+#endif
   SetCameraAnimatorEnabled(true);
   canStart = false;
   if (initUI) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL_mixer.h>
+
 #include "engine/audio/sdl_audio_backend.h"
 
 using namespace engine;
@@ -132,6 +134,71 @@ TEST_F(AudioFixture, ChannelsRunOutAndHandlesAreNeverReused) {
   EXPECT_TRUE(audio->IsPlaying(fresh)) << "muting keeps sounds running";
 }
 
+// Music goes through the mixer's one music stream, decoded as it plays.
+TEST_F(AudioFixture, StreamsPlayLoopObeyVolumeAndTakeTurnsOnTheMusicStream) {
+  ASSERT_TRUE(audio);
+  AudioClipId menu = audio->LoadStream("menu", SineWav(0.3f));
+  AudioClipId main = audio->LoadStream("main", SineWav(0.3f));
+  ASSERT_NE(menu, 0);
+  ASSERT_NE(main, 0);
+  EXPECT_NEAR(audio->ClipLength(menu), 0.3f, 0.02f);
+
+  AudioPlayParams loop;
+  loop.loop = true;
+  loop.volume = 0.5f;
+  AudioChannel a = audio->Play(menu, loop);
+  ASSERT_NE(a, 0);
+  EXPECT_EQ(audio->StreamOwner(), a);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  audio->Update(0.4f);
+  EXPECT_TRUE(audio->IsPlaying(a)) << "a looping stream keeps playing past its length";
+
+  audio->SetVolume(a, 0.25f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  audio->SetMuted(true);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  audio->SetMuted(false);
+  audio->SetMasterVolume(0.5f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 16);
+  audio->SetMasterVolume(1.0f);
+  audio->Pause(a);
+  EXPECT_EQ(Mix_PausedMusic(), 1);
+  audio->Resume(a);
+  EXPECT_EQ(Mix_PausedMusic(), 0);
+
+  // The next music waits while the first one fades out, then takes the stream.
+  AudioChannel b = audio->Play(main, loop);
+  ASSERT_NE(b, 0);
+  EXPECT_TRUE(audio->IsPlaying(b)) << "waiting counts as playing";
+  EXPECT_EQ(audio->StreamOwner(), a);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 32) << "a waiting stream leaves the playing one's volume alone";
+  audio->Stop(a, 0.2f);
+  audio->Update(0.25f);
+  EXPECT_FALSE(audio->IsPlaying(a));
+  EXPECT_EQ(audio->StreamOwner(), b);
+  EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN) << "the waiting stream comes in over a fade";
+  EXPECT_EQ(audio->PlayingCount(), 1);
+
+  // A waiting stream can be stopped before it plays; a one-shot stream ends by itself.
+  AudioChannel c = audio->Play(menu, loop);
+  audio->Stop(c);
+  EXPECT_FALSE(audio->IsPlaying(c));
+  AudioPlayParams once;
+  AudioChannel d = audio->Play(main, once);
+  audio->Stop(b);
+  EXPECT_EQ(audio->StreamOwner(), d);
+  EXPECT_TRUE(WaitFor([&] { return !audio->IsPlaying(d); })) << "a one-shot stream ends by itself";
+  EXPECT_EQ(audio->StreamOwner(), 0);
+
+  AudioChannel e = audio->Play(menu, loop);
+  audio->UnloadClip(menu);
+  EXPECT_FALSE(audio->IsPlaying(e)) << "unloading a stream stops it";
+  EXPECT_EQ(audio->StreamOwner(), 0);
+  EXPECT_EQ(audio->LoadStream("junk", {'n', 'o', 'p', 'e'}), 0);
+  EXPECT_EQ(audio->LoadStream("empty", {}), 0);
+}
+
 TEST_F(AudioFixture, BadDataIsRefusedWithoutCrashing) {
   ASSERT_TRUE(audio);
   EXPECT_EQ(audio->LoadClip("empty", {}), 0);
@@ -183,7 +250,10 @@ TEST_F(AudioFixture, EveryGeneratedGameSoundDecodes) {
     for (const auto& e : fs::directory_iterator(root / dir)) {
       std::string ext = e.path().extension().string();
       if (ext != ".wav" && ext != ".mp3") continue;
-      AudioClipId id = audio->LoadClip(e.path().filename().string(), ReadFile(e.path()));
+      // The game streams its music and decodes its effects whole.
+      const bool music = std::string(dir) == "Music";
+      const std::string name = e.path().filename().string();
+      AudioClipId id = music ? audio->LoadStream(name, ReadFile(e.path())) : audio->LoadClip(name, ReadFile(e.path()));
       EXPECT_NE(id, 0) << e.path();
       EXPECT_GT(audio->ClipLength(id), 0.02f) << e.path();
       audio->UnloadClip(id);

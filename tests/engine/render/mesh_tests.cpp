@@ -3,9 +3,14 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/render/bounds.h"
 #include "engine/render/gl/ui_painter.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ui/image.h"
 
 using namespace engine;
@@ -159,3 +164,42 @@ TEST(RadialFill, SweptAreaAndDirection) {
 }
 
 }  // namespace
+
+// Renderers that come on queue their textures for the GPU back-end, which uploads them before they
+// are seen; without a back-end (headless) nothing is kept.
+TEST(TextureUploadQueue, RenderersQueueTheirTexturesOnceWhileABackEndTakesThem) {
+  World world(std::make_unique<TestClock>(), 1);
+  auto texture = std::make_shared<Texture>(4, 4, "queued");
+  auto material = std::make_shared<Material>("Standard");
+  material->SetMainTexture(texture);
+  auto make = [&](const char* name) {
+    GameObject* g = world.CreateObject(name);
+    g->AddComponent<MeshFilter>()->SetMesh(Mesh::Box());
+    g->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    return g;
+  };
+
+  Texture::SetUploadQueueEnabled(false);
+  make("Headless");
+  EXPECT_TRUE(Texture::TakeQueuedUploads().empty()) << "no back-end: nothing queued";
+
+  Texture::SetUploadQueueEnabled(true);
+  GameObject* a = make("A");
+  make("B");  // the same texture again
+  auto queued = Texture::TakeQueuedUploads();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0], texture);
+  EXPECT_TRUE(Texture::TakeQueuedUploads().empty()) << "taking empties the queue";
+
+  a->SetActive(false);
+  EXPECT_TRUE(Texture::TakeQueuedUploads().empty());
+  a->SetActive(true);
+  EXPECT_EQ(Texture::TakeQueuedUploads().size(), 1u) << "coming on again queues it again";
+
+  {
+    auto gone = std::make_shared<Texture>(4, 4, "gone");
+    Texture::QueueUpload(gone);
+  }
+  EXPECT_TRUE(Texture::TakeQueuedUploads().empty()) << "a texture freed meanwhile is skipped";
+  Texture::SetUploadQueueEnabled(false);
+}

@@ -13,6 +13,11 @@
 #include "engine/input/screen.h"
 #include "engine/platform/gl_api.h"
 #include "engine/platform/window_backend.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
 #include "tests/engine/render/demo_window.h"
@@ -182,3 +187,46 @@ TEST(RenderDemoScreenshot, GlesFrameMatchesDesktopGl) {
 }
 
 }  // namespace
+
+// While the game loads, the renderer draws every mix of draw state once so the driver builds its
+// code before play: that leaves no trace in the picture and ends within a few frames. A renderer
+// that comes on has its texture uploaded at once, before anything sees it.
+TEST(RenderDemoScreenshot, WarmUpLeavesNoTraceAndComingTexturesUploadBeforeTheyAreSeen) {
+  Screen::Reset();
+  ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+  World world(std::make_unique<TestClock>(), 1);
+  WindowBackend* window = render_test::OpenDemoWindow(world);
+  ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+  world.StepFrames(1);
+  EXPECT_FALSE(window->Renderer().WarmedUp()) << "the first picture comes before any warming";
+  world.Step(0);  // from here on no time passes: only the warm-up could change the picture
+  const std::vector<uint8_t> warming = window->ReadFrame();
+  int frames = 2;
+  while (!window->Renderer().WarmedUp() && frames < 40) {
+    world.Step(0);
+    ++frames;
+  }
+  EXPECT_TRUE(window->Renderer().WarmedUp());
+  EXPECT_LE(frames, 16) << "the warm-up ends while the loading screen would still be up";
+  world.Step(0);
+  const std::vector<uint8_t> warm = window->ReadFrame();
+  ASSERT_EQ(warming.size(), warm.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < warm.size(); ++i)
+    if (std::abs(static_cast<int>(warming[i]) - static_cast<int>(warm[i])) > 2) ++differ;
+  EXPECT_EQ(differ, 0u) << "a frame drawn while warming equals one drawn after";
+
+  // Behind the camera, so no draw would upload it.
+  auto texture = std::make_shared<Texture>(16, 16, "coming");
+  texture->Fill({1, 0, 0, 1});
+  GameObject* g = world.CreateObject("Coming");
+  g->GetTransform().SetPosition(Vector3(0, -500, -5000));
+  g->AddComponent<MeshFilter>()->SetMesh(Mesh::Box());
+  auto material = std::make_shared<Material>("Standard");
+  material->SetMainTexture(texture);
+  g->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+  world.Step(0);
+  EXPECT_EQ(window->Renderer().LastStats().textureUploads, 1) << "uploaded the frame it came on";
+  world.Step(0);
+  EXPECT_EQ(window->Renderer().LastStats().textureUploads, 0) << "and only once";
+}

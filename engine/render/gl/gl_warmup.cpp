@@ -1,0 +1,243 @@
+// Warming the driver's draw states while the loading screen is up. A software GL driver builds
+// machine code for each new mix of program, blending, depth writes, sampled texture kind and target
+// format the first time it draws with it, tens of milliseconds each: left to the game, that lands on
+// the first frames of the first run, the first dialog, the first reward. Here every mix the renderer
+// uses is drawn once into a 1x1 corner of the window (cleared by the frame that follows) and into a
+// 1x1 off-screen picture, a few per frame while the game loads.
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/gl_state.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+using namespace gl;
+
+namespace {
+
+// The kinds of texture the game samples: the driver's code differs by format, filtering, wrapping,
+// mip levels and whether each side is a power of two.
+enum class Sample {
+  White,          // the renderer's 1x1 white
+  Blob,           // the contact shadow's blob, mipmapped (the game's own texture, so its upload is done too)
+  Particle,       // the built-in particle dot
+  Sprite,         // UI sprites: no mipmaps, repeating as content textures do; each side a power of two or not
+  SpriteWide,
+  SpriteTall,
+  SpriteOdd,
+  Glyphs,         // the text atlas, one channel
+  Picture,        // an off-screen picture read back by the image effects
+  Count
+};
+
+struct Step {
+  enum class Program { Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialComposite, Ui, FlowLight } program;
+  BlendMode blend = BlendMode::Opaque;
+  Sample sample = Sample::White;
+  enum class Target { Window, Scene, Flat } target = Target::Window;  // Scene: with depth
+  int fog = 0;  // the mesh program's fog mode
+};
+
+// The mixes the shipped content draws with: UI sprites and text; meshes lit or unlit, opaque, alpha
+// or additive, mostly untextured; the contact shadow's blob; particles; the sky; the image effects.
+std::vector<Step> Steps() {
+  using P = Step::Program;
+  using T = Step::Target;
+  std::vector<Step> steps;
+  // The UI first: the loading screen itself draws with it.
+  for (Sample t : {Sample::White, Sample::Glyphs, Sample::Sprite, Sample::SpriteWide, Sample::SpriteTall,
+                   Sample::SpriteOdd})
+    steps.push_back({P::Ui, BlendMode::Alpha, t, T::Window});
+  for (Sample t : {Sample::Sprite, Sample::SpriteOdd}) steps.push_back({P::FlowLight, BlendMode::Alpha, t, T::Window});
+  // The scene, into the window and into an off-screen picture (image effects, render scale).
+  for (T off : {T::Window, T::Scene}) {
+    // Without fog (the ready screen, the garage) and with the linear fog of the runs' looks.
+    for (int fog : {0, 1}) {
+      for (BlendMode b : {BlendMode::Opaque, BlendMode::Alpha, BlendMode::Additive})
+        steps.push_back({P::Mesh, b, Sample::White, off, fog});
+      steps.push_back({P::Shadow, BlendMode::Alpha, Sample::Blob, off, fog});
+    }
+    for (BlendMode b : {BlendMode::Alpha, BlendMode::Additive})
+      for (Sample t : {Sample::White, Sample::Particle}) steps.push_back({P::Billboard, b, t, off});
+    steps.push_back({P::Sky, BlendMode::Opaque, Sample::White, off});
+  }
+  // Image effects read the scene's picture and draw into a picture without depth or the window.
+  for (T to : {T::Window, T::Flat}) {
+    steps.push_back({P::Blit, BlendMode::Opaque, Sample::Picture, to});
+    steps.push_back({P::RadialBlur, BlendMode::Opaque, Sample::Picture, to});
+  }
+  steps.push_back({P::RadialComposite, BlendMode::Opaque, Sample::Picture, T::Window});
+  return steps;
+}
+
+GLuint MakeTexture(int w, int h, bool mipmaps, GLint minFilter, GLint wrap, bool oneChannel = false) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4), 255);
+  GLuint id = 0;
+  GenTextures(1, &id);
+  BindTexture(GL_TEXTURE_2D, id);
+  PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (oneChannel) TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+  else TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (mipmaps) GenerateMipmap(GL_TEXTURE_2D);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, minFilter == GL_NEAREST ? GL_NEAREST : GL_LINEAR);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return id;
+}
+
+}  // namespace
+
+struct GlRenderer::WarmUpState {
+  std::vector<Step> steps = Steps();
+  size_t next = 0;
+  GLuint textures[static_cast<int>(Sample::Count)] = {};
+  GlTarget picture;  // with depth, as the scene's off-screen picture
+  GlTarget flat;     // without, as the image effects' pictures
+  bool ready = false;
+
+  ~WarmUpState() {
+    if (!gl::Loaded()) return;
+    for (int i = 0; i < static_cast<int>(Sample::Count); ++i) {
+      const auto k = static_cast<Sample>(i);
+      if (textures[i] && k != Sample::White && k != Sample::Blob && k != Sample::Particle) DeleteTextures(1, &textures[i]);
+    }
+    DestroyTarget(picture);
+    DestroyTarget(flat);
+  }
+};
+
+void GlRenderer::WarmUpDeleter::operator()(WarmUpState* w) const { delete w; }
+
+bool GlRenderer::WarmUpStep(int drawableHeight) {
+  GlState& s = *m_State;
+  if (!m_WarmUp) {
+    m_WarmUp.reset(new WarmUpState());
+    WarmUpState& w = *m_WarmUp;
+    auto set = [&](Sample k, GLuint id) { w.textures[static_cast<int>(k)] = id; };
+    set(Sample::White, m_State->whiteTexture);
+    // Textures the GPU cache owns; not deleted here.
+    set(Sample::Blob, s.cache.Get(*Texture::BuiltIn("blob"), s.frame, true));
+    set(Sample::Particle, s.cache.Get(*Texture::BuiltIn("particle"), s.frame, true));
+    set(Sample::Sprite, MakeTexture(4, 4, false, GL_LINEAR, GL_REPEAT));
+    set(Sample::SpriteWide, MakeTexture(3, 4, false, GL_LINEAR, GL_REPEAT));
+    set(Sample::SpriteTall, MakeTexture(4, 3, false, GL_LINEAR, GL_REPEAT));
+    set(Sample::SpriteOdd, MakeTexture(3, 3, false, GL_LINEAR, GL_REPEAT));
+    set(Sample::Glyphs, MakeTexture(4, 4, false, GL_LINEAR, GL_CLAMP_TO_EDGE, true));
+    // Off-screen pictures are sampled as they were drawn: linear, clamped, any size.
+    set(Sample::Picture, MakeTexture(3, 3, false, GL_LINEAR, GL_CLAMP_TO_EDGE));
+    w.ready = CreateTarget(w.picture, 1, 1, true) && CreateTarget(w.flat, 1, 1, false);
+    if (!w.ready) Log::Warning("Can not make the 1x1 picture to warm the draw states in; skipping it.");
+  }
+  WarmUpState& w = *m_WarmUp;
+  if (!w.ready) {
+    m_WarmUp.reset();
+    return true;
+  }
+  using P = Step::Program;
+  // A fixed count a frame, so that a run of fixed frames (screenshots) is the same on any machine;
+  // with the driver's shader cache cold each costs tens of milliseconds, warm next to nothing.
+  constexpr size_t kStepsPerFrame = 4;
+  const size_t last = std::min(w.steps.size(), w.next + kStepsPerFrame);
+  GpuVertex tri[3];
+  tri[0].position = {-1, -1, 0.5f};
+  tri[1].position = {3, -1, 0.5f};
+  tri[2].position = {-1, 3, 0.5f};
+  tri[1].uv = {2, 0};
+  tri[2].uv = {0, 2};
+  const Matrix4 identity(1.0f);
+  while (w.next < last) {
+    const Step& st = w.steps[w.next++];
+    const bool window = st.target == Step::Target::Window;
+    BindFramebuffer(GL_FRAMEBUFFER, window ? 0 : st.target == Step::Target::Scene ? w.picture.fbo : w.flat.fbo);
+    const int y = window ? drawableHeight - 1 : 0;  // the window's top-left pixel
+    Enable(GL_SCISSOR_TEST);
+    Scissor(0, y, 1, 1);
+    Viewport(0, y, 1, 1);
+    ActiveTexture(GL_TEXTURE0);
+    BindTexture(GL_TEXTURE_2D, w.textures[static_cast<int>(st.sample)]);
+    const bool scene = st.program == P::Mesh || st.program == P::Shadow || st.program == P::Billboard ||
+                       st.program == P::Sky;
+    if (scene) {
+      Enable(GL_DEPTH_TEST);
+      DepthFunc(GL_LEQUAL);
+    } else {
+      Disable(GL_DEPTH_TEST);
+    }
+    Disable(GL_CULL_FACE);
+    GlState::SetBlend(static_cast<int>(st.blend));
+    GlProgram* program = nullptr;
+    switch (st.program) {
+      case P::Mesh:
+      case P::Shadow:
+        program = &s.Mesh(st.fog, st.sample != Sample::White);
+        program->Use();
+        program->Set("uViewProj", identity);
+        program->Set("uModel", identity);
+        program->Set("uNormalMatrix", identity);
+        program->Set("uColor", Vector4(1.0f));
+        program->Set("uLit", 1);
+        program->Set("uMainTexST", Vector4(1, 1, 0, 0));
+        if (st.program == P::Shadow) {
+          Enable(GL_POLYGON_OFFSET_FILL);
+          PolygonOffset(-1.0f, -1.0f);
+        }
+        break;
+      case P::Billboard:
+        program = &s.billboard;
+        program->Use();
+        program->Set("uViewProj", identity);
+        program->Set("uColor", Vector4(1.0f));
+        program->Set("uMainTexST", Vector4(1, 1, 0, 0));
+        break;
+      case P::Sky:
+        program = &s.sky;
+        program->Use();
+        program->Set("uInverseViewProj", identity);
+        DepthMask(GL_FALSE);
+        break;
+      case P::Blit: program = &s.blit; program->Use(); break;
+      case P::RadialBlur: program = &s.radialBlur; program->Use(); program->Set("uSamples", 3); break;
+      case P::RadialComposite:
+        program = &s.radialBlurComposite;
+        program->Use();
+        ActiveTexture(GL_TEXTURE1);
+        BindTexture(GL_TEXTURE_2D, w.textures[static_cast<int>(Sample::Picture)]);
+        ActiveTexture(GL_TEXTURE0);
+        program->Set("uBlurTex", 1);
+        break;
+      case P::Ui:
+        program = &s.ui;
+        program->Use();
+        program->Set("uCanvasToClip", identity);
+        program->Set("uAlphaOnly", st.sample == Sample::Glyphs ? 1 : 0);
+        break;
+      case P::FlowLight:
+        program = &s.flowLight;
+        program->Use();
+        program->Set("uCanvasToClip", identity);
+        break;
+    }
+    program->Set("uMainTex", 0);
+    s.stream.DrawTriangles(tri, 3);
+    if (st.program == P::Shadow) Disable(GL_POLYGON_OFFSET_FILL);
+    if (st.program == P::RadialComposite) {
+      ActiveTexture(GL_TEXTURE1);
+      BindTexture(GL_TEXTURE_2D, 0);
+      ActiveTexture(GL_TEXTURE0);
+    }
+    DepthMask(GL_TRUE);
+  }
+  GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+  Disable(GL_DEPTH_TEST);
+  Disable(GL_SCISSOR_TEST);
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (w.next < w.steps.size()) return false;
+  m_WarmUp.reset();
+  return true;
+}
+
+}  // namespace engine
