@@ -7,13 +7,6 @@
 
 namespace engine {
 
-using detail::InfoOf;
-using detail::LayerBit;
-using detail::MakeTransform;
-using detail::NativeObject;
-using detail::ToBt;
-using detail::ToGlm;
-
 namespace {
 
 // Rays and sweeps need finite ends.

@@ -23,12 +23,6 @@
 
 namespace engine {
 
-using detail::InfoOf;
-using detail::LayerBit;
-using detail::MakeTransform;
-using detail::NativeObject;
-using detail::ToBt;
-using detail::ToGlm;
 using detail::ClampSpin;
 
 namespace {

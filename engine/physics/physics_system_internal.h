@@ -71,6 +71,16 @@ class LimitingSolver : public btSequentialImpulseConstraintSolver {
 
 namespace engine {
 
+// The helpers every part of the physics system uses (the header is the system's own, included only by
+// its source files).
+using detail::InfoOf;
+using detail::LayerBit;
+using detail::MakeTransform;
+using detail::NativeObject;
+using detail::ToBt;
+using detail::ToGlm;
+
+
 struct PhysicsSystem::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
