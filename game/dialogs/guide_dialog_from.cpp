@@ -23,14 +23,10 @@ namespace {
 constexpr int kFirstGuide = 1;
 constexpr int kSteerGuide = 2;
 
-// The first step's bubble hangs from the top just under the ready screen's title. The evening banner
-// hangs there too (86 high, from 337 below the top); while it shows, the bubble hangs under it,
-// narrowed to pass between the Garage and Settings buttons.
-struct BubbleLayout {
-  float top, width, height;
-};
-constexpr BubbleLayout kUnderTitle{353.0f, 560.0f, 104.0f};
-constexpr BubbleLayout kUnderBanner{431.0f, 430.0f, 132.0f};
+// The first step's bubble hangs from the top just under the ready screen's title, where the evening
+// banner hangs too; while the banner shows, the bubble hangs under it, narrowed to pass between the
+// Garage and Settings buttons.
+constexpr float kUnderBannerWidth = 430.0f, kUnderBannerHeight = 132.0f, kBannerGap = 8.0f;
 constexpr float kTextInset = 50.0f, kTextInsetY = 20.0f;
 }  // namespace
 
@@ -93,13 +89,25 @@ void GuideDialogFrom::PlaceFirstBubble() {
   engine::GameObject* bubble = step ? step->FindDescendant("Bubble") : nullptr;
   auto* rect = bubble ? bubble->GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return;
+  if (!m_BubbleAuthoredKnown) {  // the layout as authored, under the title
+    m_AuthoredBubblePosition = rect->AnchoredPosition();
+    m_AuthoredBubbleSize = rect->SizeDelta();
+    m_BubbleAuthoredKnown = true;
+  }
   m_BubbleBelowBanner = below;
-  const BubbleLayout& l = below ? kUnderBanner : kUnderTitle;
-  rect->SetAnchoredPosition({0.0f, -l.top});
-  rect->SetSizeDelta({l.width, l.height});
+  engine::Vector2 position = m_AuthoredBubblePosition, size = m_AuthoredBubbleSize;
+  if (below) {
+    // Both hang from the top of the same reference screen: the bubble's top goes under the banner's bottom.
+    const auto* b = banner->GetComponent<engine::RectTransform>();
+    const float bannerBottom = -b->AnchoredPosition().y + b->SizeDelta().y * b->Pivot().y;
+    position = {0.0f, -(bannerBottom + kBannerGap)};
+    size = {kUnderBannerWidth, kUnderBannerHeight};
+  }
+  rect->SetAnchoredPosition(position);
+  rect->SetSizeDelta(size);
   if (engine::GameObject* text = bubble->FindDescendant("Text"))
     if (auto* textRect = text->GetComponent<engine::RectTransform>())
-      textRect->SetSizeDelta({l.width - kTextInset, l.height - kTextInsetY});
+      textRect->SetSizeDelta({size.x - kTextInset, size.y - kTextInsetY});
 }
 
 void GuideDialogFrom::OnUpdate(float elapseSeconds, float realElapseSeconds) {

@@ -37,6 +37,9 @@ class GuideDialogFrom : public UGuiForm {
   bool m_Hidden = false;
   bool m_Subscribed = false;
   int m_BubbleBelowBanner = -1;  // -1 not placed yet
+  bool m_BubbleAuthoredKnown = false;
+  engine::Vector2 m_AuthoredBubblePosition{0.0f};
+  engine::Vector2 m_AuthoredBubbleSize{0.0f};
 };
 
 }  // namespace Quellar
