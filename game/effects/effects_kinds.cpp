@@ -14,6 +14,7 @@
 #include "game/effects/glimo_sorting_object.h"
 #include "game/effects/glimo_start_random_rotation.h"
 #include "game/effects/glimo_uv_animation.h"
+#include "game/effects/pickup_fade.h"
 #include "game/effects/set_flow_tex_material.h"
 #include "game/effects/shader_animation.h"
 #include "game/effects/ui_depth.h"
@@ -35,6 +36,7 @@ void RegisterGameEffectsKinds() {
     components.Register<GlimoSortingObject>("GlimoSortingObject");
     components.Register<GlimoStartRandomRotation>("GlimoStartRandomRotation");
     components.Register<GlimoUvAnimation>("GlimoUvAnimation");
+    components.Register<PickupFade>("PickupFade");
     components.Register<SetFlowTexMaterial>("SetFlowTexMaterial");
     components.Register<ShaderAnimation>("ShaderAnimation");
     components.Register<UIDepth>("UIDepth");

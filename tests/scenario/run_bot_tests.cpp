@@ -8,6 +8,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "game/effects/pickup_fade.h"
+#include "game/run/car.h"
 #include "framework/procedure/procedure_component.h"
 #include "game/run/autoplay_bot.h"
 #include "game/run/game_base.h"
@@ -121,5 +124,56 @@ TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
     EXPECT_EQ(g->GetTransform().LocalPosition(), p->DefPosition()) << g->Name();
   }
   EXPECT_GT(props, 50);
+  EXPECT_TRUE(s.Errors().empty());
+}
+
+TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
+  // The camera rides behind the car: a coin left beside the car would sweep past the lens. Once the
+  // car is past it, the pickup is no longer drawn, while the camera still sees it (its body and
+  // trigger stay awake); pickups ahead are drawn with their own materials.
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  AutoplayBot::Options options;
+  options.maxRuns = 2;
+  auto bot = AutoplayBot::Install(s.App(), options);
+  int hiddenAwake = 0, drawnBehind = 0, shownAhead = 0, hiddenAhead = 0;
+  bool done = s.RunUntil(
+      [&] {
+        auto* main = s.InProcedure<ProcedureMain>() ? GameEntry::Procedure()->GetProcedure<ProcedureMain>() : nullptr;
+        GameBase* game = main ? main->CurrentGame() : nullptr;
+        Car* car = game ? game->MyCar() : nullptr;
+        if (!car) return bot->Finished();
+        // On the road (high in the air the camera looks down past the car onto what lies behind it).
+        if (car->GetTransform().Position().y > 3.0f) return bot->Finished();
+        const float carZ = car->GetTransform().Position().z;
+        for (PickupFade* f : s.World().FindObjectsOfType<PickupFade>()) {
+          auto* prop = f->GetGameObject()->GetComponent<Prop>();
+          auto* r = f->GetGameObject()->GetComponent<engine::MeshRenderer>();
+          if (!prop || !r || !r->IsVisible()) continue;
+          const float dz = f->GetTransform().Position().z - carZ;
+          const bool drawn = r->SharedMaterial() != nullptr;
+          if (dz < -4.5f && dz > -60.0f) {
+            drawnBehind += drawn;
+            hiddenAwake += !drawn && prop->NowVisible();
+          } else if (dz > 12.0f && dz < 200.0f) {
+            shownAhead += drawn && f->CurrentShown() == 1.0f && !r->SharedMaterial()->IsTransparent();
+            hiddenAhead += !drawn;
+          }
+        }
+        return bot->Finished();
+      },
+      300.0);
+  PrintErrors(s);
+  ASSERT_TRUE(done) << s.CurrentProcedureName();
+  EXPECT_EQ(drawnBehind, 0) << "frames x pickups drawn well behind the car";
+  EXPECT_GT(hiddenAwake, 0) << "passed pickups the camera still sees stay awake";
+  EXPECT_EQ(hiddenAhead, 0);
+  EXPECT_GT(shownAhead, 0);
+  // Back on the ready screen every pickup is drawn as authored.
+  ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 5.0));
+  s.Frames(2);
+  for (PickupFade* f : s.World().FindObjectsOfType<PickupFade>(true))
+    for (auto* r : f->GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
+      EXPECT_NE(r->SharedMaterial(), nullptr) << f->GetGameObject()->Name();
   EXPECT_TRUE(s.Errors().empty());
 }

@@ -80,13 +80,17 @@ def prop(name, type_id, root_renderer, trigger_size, trigger_center, children, e
                        "children": children}}
 
 
+# Pickups leave the picture once the car has passed them (the camera rides behind it).
+FADE = {"type": "PickupFade"}
+
+
 def money():
     # A gold coin standing on its rim (its axis rolled onto x), spinning about the vertical.
     coin = prop("Money", 3, renderer("cylinder", GOLD, radius=0.9, height=0.18, slices=28),
                 [3.5, 3.5, 9.0], [0, 0, 0],
                 [part("Rim", "torus", [0, 0, 0], GOLD_DARK, radius=0.9, tube=0.09, segments=28, sides=8),
                  part("Mark", "cylinder", [0, 0, 0], GOLD_DARK, radius=0.5, height=0.24, slices=20)],
-                extra=[{"type": "GlimoRotate", "isLocal": True, "rotateSpeed": [180, 0, 0]}])
+                extra=[{"type": "GlimoRotate", "isLocal": True, "rotateSpeed": [180, 0, 0]}, FADE])
     coin["object"]["rotation"] = [0, 0, 90]
     return coin
 
@@ -98,7 +102,7 @@ def diamond():
                 [part("Crown", "sphere", [0, 0.25, 0], material([0.75, 0.97, 1.0, 0.6], "Transparent/Diffuse"),
                       scale=[0.6, 0.4, 0.6], radius=1.1, slices=8, stacks=2),
                  sparkle("Sparkle", [0.6, 0.95, 1.0, 1.0], rate=8)],
-                extra=[{"type": "GlimoRotate", "isLocal": True, "rotateSpeed": [0, 90, 0]}])
+                extra=[{"type": "GlimoRotate", "isLocal": True, "rotateSpeed": [0, 90, 0]}, FADE])
 
 
 def invincible():
@@ -108,7 +112,7 @@ def invincible():
                  part("Ring", "torus", [0, 0, 0], material([0.5, 0.8, 1.0, 1], "Unlit/Color"), rotation=[90, 0, 0],
                       radius=1.15, tube=0.07, segments=32, sides=6),
                  sparkle("Glow", [0.5, 0.75, 1.0, 0.9], rate=10, radius=1.5)],
-                extra=[{"type": "GlimoRotate", "isLocal": True, "rotateSpeed": [0, 120, 0]}])
+                extra=[{"type": "GlimoRotate", "isLocal": True, "rotateSpeed": [0, 120, 0]}, FADE])
 
 
 def wheels(track, base_z, wheelbase, radius, y):

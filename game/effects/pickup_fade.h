@@ -1,0 +1,51 @@
+#pragma once
+// Takes a pickup out of the picture once the car has gone past it. The camera rides behind the car,
+// so a coin left beside the car would otherwise sweep past the lens, huge, for a moment. Only the
+// drawing changes: the renderers stay enabled and culled as before (the prop's physics and pickup
+// follow its visibility), they are drawn see-through while the pickup fades and not at all once it
+// has, and get their own materials back as soon as it is in front of the car again.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+class Material;
+class MeshRenderer;
+}  // namespace engine
+
+namespace Quellar {
+
+class PickupFade final : public engine::Component {
+ public:
+  /// Metres behind the car (along the camera's view) over which the pickup fades out.
+  float fadeLength = 3.0f;
+  /// Closer to the camera than this (along its view) the pickup is never drawn; it fades in over
+  /// the next `fadeLength` metres.
+  float nearHide = 2.5f;
+
+  /// How much of the pickup is drawn (1 all of it, 0 none) at `depth` metres along the camera's
+  /// view, with the car's centre at `carDepth` (below 0: no car to pass).
+  static float Shown(float depth, float carDepth, float fadeLength, float nearHide);
+  /// What the last frame drew of it, in steps of 1/8.
+  float CurrentShown() const { return m_Shown; }
+
+  void LateUpdate() override;
+  void OnDisable() override;
+  /// Content: "fadeLength", "nearHide" (metres).
+  void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  struct Part {
+    engine::MeshRenderer* renderer = nullptr;
+    std::vector<std::shared_ptr<engine::Material>> own;  // what the content gave it
+    std::shared_ptr<engine::Material> faded;             // its see-through copy, made on first use
+  };
+  void Apply(float shown);
+
+  std::vector<Part> m_Parts;
+  bool m_PartsFound = false;
+  float m_Shown = 1.0f;
+};
+
+}  // namespace Quellar
