@@ -188,7 +188,7 @@ void BuyForm::OnOpen(const std::any& userData) {
   // A toggle that was on already sends no notification: show the car here then.
   if (position == 1 || alreadyOn) SetCarInfo(true);
   // The banner of the car shown is the one in front (page changes bring theirs forward).
-  if (m_NowCar) GetObj(m_NowCar->LevelName() + "UI")->SetAsLastSibling();
+  if (m_NowCar) ShowBanner(m_NowCar->LevelName());
 
   engine::GameObject* mod = CarMod(CurrentPage());
   SetAnimatorEnabled(mod, true);
@@ -340,6 +340,18 @@ void BuyForm::ShowCarStats(const DRCar* car) {
   UpdataText("CarName" + car->LevelName(), {car->CarName()});
 }
 
+// Only the front banner is drawn: stacked ones show through each other while the form fades in.
+void BuyForm::ShowBanner(const std::string& level, const std::string& fadingOut) {
+  engine::GameObject* front = GetObj(level + "UI");
+  if (!front || !front->Parent()) return;
+  front->SetAsLastSibling();
+  for (engine::GameObject* banner : front->Parent()->Children()) {
+    const bool under = !fadingOut.empty() && banner->Name() == fadingOut + "UI";
+    banner->SetActive(banner == front || under);
+    for (engine::GameObject* label : banner->Children()) label->SetActive(banner == front);
+  }
+}
+
 void BuyForm::ShowCarAction(int page, int carId, const DRCar* car, bool owned, bool open,
                             const std::function<bool()>& videoReady) {
   switch (ActionOf(UserCarId() == carId, owned, open, car->BuyType())) {
@@ -432,11 +444,16 @@ void BuyForm::OnChangeCar(int /*newPage*/, int /*oldPage*/) {
 
   SetCarInfo(true);
   if (m_NowCar && m_NowCar->LevelName() != oldLevel) {
+    ShowBanner(m_NowCar->LevelName(), oldLevel);
     engine::GameObject* banner = GetObj(m_NowCar->LevelName() + "UI");
-    banner->SetAsLastSibling();
     if (auto* image = banner->GetComponent<engine::Image>()) {
       image->SetAlpha(0.0f);
-      engine::Tweens::DOFade(*image, 1.0f, 1.0f);
+      // Faded in, it covers the old one, which would show through again when the form fades out.
+      auto alive = engine::Weak(this);
+      const std::string level = m_NowCar->LevelName();
+      engine::Tweens::DOFade(*image, 1.0f, 1.0f).OnComplete([this, alive, level] {
+        if (alive && m_NowCar && m_NowCar->LevelName() == level) ShowBanner(level);
+      });
     }
   }
 

@@ -81,6 +81,9 @@ class BuyForm : public UGuiForm {
   // The parts of SetCarInfo for the chosen car; videoReady asks the video status at most once.
   void ShowAttentionMarks(int page, const DRCar* car, bool owned, bool open, const std::function<bool()>& videoReady);
   void ShowCarStats(const DRCar* car);
+  /// Brings the level's banner to the front and hides the others, but for `fadingOut`'s, which stays
+  /// under it, without its label, while the new one fades in.
+  void ShowBanner(const std::string& level, const std::string& fadingOut = {});
   void ShowCarAction(int page, int carId, const DRCar* car, bool owned, bool open,
                      const std::function<bool()>& videoReady);
   engine::PagedView* View() const;

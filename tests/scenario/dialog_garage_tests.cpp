@@ -331,3 +331,45 @@ TEST_F(Garage, APageOfAnotherLevelFadesItsBannerIn) {
     }
   }
 }
+
+TEST_F(Garage, OnlyTheFrontBannerIsDrawnSoLabelsNeverOverlap) {
+  // Every banner drawn at once shows through the one in front while the form fades in; while a new
+  // one fades in over the old, only the new one's label is shown.
+  auto drawn = [](BuyForm& g) {
+    std::string out;
+    for (engine::GameObject* b : g.GetObj("RookieUI")->Parent()->Children()) {
+      if (!b->ActiveInHierarchy()) continue;
+      bool label = false;
+      for (engine::GameObject* c : b->Children()) label = label || c->ActiveInHierarchy();
+      out += std::string(out.empty() ? "" : " ") + b->Name() + (label ? "+label" : "");
+    }
+    return out;
+  };
+  BuyForm* g = OpenGarage();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(drawn(*g), "RookieUI+label") << "opening";
+  struct Case {
+    int fromPage, position, toPage;
+    const char* during;  // right after the turn
+  } cases[] = {{4, 3, 5, "RookieUI ProUI+label"}, {5, 2, 4, "ProUI RookieUI+label"}, {4, 3, 3, "RookieUI+label"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromPage) + " -> " + std::to_string(c.toPage));
+    View(*g).SetPage(c.fromPage, false);
+    s.Frames(3);
+    Choose(*g, c.position);
+    s.Advance(1.5);
+    View(*g).SetPage(c.toPage, false);
+    s.Frames(3);
+    EXPECT_EQ(drawn(*g), c.during);
+    s.Advance(1.5);
+    EXPECT_EQ(drawn(*g), g->NowCar()->LevelName() + "UI+label") << "faded in";
+  }
+  // Closed in the middle of a turn's fade and opened again: the old banner left under is gone.
+  View(*g).SetPage(5, false);
+  s.Frames(3);
+  EXPECT_EQ(drawn(*g), "RookieUI ProUI+label");
+  CloseGarage(*g);
+  g = OpenGarage();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(drawn(*g), "RookieUI+label");
+}
