@@ -188,9 +188,36 @@ std::shared_ptr<AutoplayBot> AutoplayBot::Install(GameApp& app, Options options)
   return bot;
 }
 
-float AutoplayBot::SteerTowards(float carX, float lateralSpeed, float targetX) {
-  float dir = (targetX - carX) * 0.12f - lateralSpeed * 0.08f;
-  return std::clamp(dir, -1.0f, 1.0f);
+namespace {
+// The tarmac spans x in [-11, 11]; the car's centre aims inside this band, clear of the kerbs.
+constexpr float kRoadKeep = 8.0f;
+// Sideways speed (m/s) a decision asks for per metre off the target, and at most.
+constexpr float kLateralGain = 1.2f;
+constexpr float kLateralWant = 9.0f;
+// Sideways speed the steering may give at most, oversteer and slips included.
+constexpr float kLateralMost = 7.0f;
+constexpr float kDegrees = 57.29578f;
+}  // namespace
+
+float AutoplayBot::SteerTowards(float carX, float lateralSpeed, float targetX, float forwardSpeed,
+                                float headingLimit) {
+  if (forwardSpeed < 5.0f || headingLimit <= 0.0f) {
+    float dir = (targetX - carX) * 0.12f - lateralSpeed * 0.08f;
+    return std::clamp(dir, -1.0f, 1.0f);
+  }
+  // The steering sets the heading, and the heading the sideways speed, which grows with the forward
+  // speed: aim for a sideways speed, then the heading that gives it at this speed, with a little
+  // of the sideways speed the car has and should not have (its heading lags behind the steering).
+  const float target = std::clamp(targetX, -kRoadKeep, kRoadKeep);
+  const float want = std::clamp((target - carX) * kLateralGain, -kLateralWant, kLateralWant);
+  const float heading = std::asin(std::clamp((want + (want - lateralSpeed) * 0.3f) / forwardSpeed, -1.0f, 1.0f));
+  return std::clamp(heading * kDegrees / headingLimit, -1.0f, 1.0f);
+}
+
+float AutoplayBot::SteerLimit(float forwardSpeed, float headingLimit) {
+  if (forwardSpeed < 5.0f || headingLimit <= 0.0f) return 1.0f;
+  const float most = std::asin(std::min(1.0f, kLateralMost / forwardSpeed)) * kDegrees / headingLimit;
+  return std::min(1.0f, most);
 }
 
 std::string AutoplayBot::Summary() const {
@@ -585,12 +612,21 @@ void AutoplayBot::OnRun(GameBase& game) {
   if (m_SinceDecision >= p.decideEvery) {
     m_SinceDecision = 0.0f;
     const Seen& seen = m_Seen.front();  // what the player's eyes took in a reaction time ago
-    m_Target = m_Random.Value() <= p.attention ? ChooseTargetX(game, seen.x) : m_Target * 0.5f;
-    float dir = SteerTowards(seen.x, seen.vx, m_Target) * p.steerGain;
+    // Where the car is by now, as a player carries its drift on in the mind.
+    const float late = static_cast<float>(now - seen.time);
+    const float x = seen.x + seen.vx * late;
+    m_Target = m_Random.Value() <= p.attention ? ChooseTargetX(game, x) : m_Target * 0.5f;
+    const engine::VehicleController* vc = car->VehicleController();
+    const float heading = vc ? vc->GetSettings().headingLimit : 0.0f;
+    float dir = SteerTowards(x, seen.vx, m_Target, v.z, heading) * p.steerGain;
     if (p.steerNoise > 0.0f) dir += Draw(-p.steerNoise, p.steerNoise);
     m_Decision = dir;
   }
-  Steer(m_Decision);
+  // However wide a player steers, nobody swings the car off the road at speed: the faster it goes
+  // (a speed pad doubles it at once), the less steering it takes, between decisions too.
+  const engine::VehicleController* vc = car->VehicleController();
+  const float limit = SteerLimit(v.z, vc ? vc->GetSettings().headingLimit : 0.0f);
+  Steer(std::clamp(m_Decision, -limit, limit));
 }
 
 }  // namespace Quellar

@@ -131,8 +131,14 @@ class AutoplayBot {
   /// One run as a JSON object on one line.
   static std::string ToJson(const RunRecord& r);
 
-  /// The steering towards a target lateral position (pure, for tests).
-  static float SteerTowards(float carX, float lateralSpeed, float targetX);
+  /// The steering towards a target lateral position (pure, for tests). With the forward speed and
+  /// the car's heading limit (degrees of heading at full steering) it asks for a sideways speed the
+  /// car can hold at that speed, and keeps the target on the road; without them, a fixed gain.
+  static float SteerTowards(float carX, float lateralSpeed, float targetX, float forwardSpeed = 0.0f,
+                            float headingLimit = 0.0f);
+  /// The largest steering, either way, that keeps the car's sideways speed within what a player can
+  /// catch again before the road's edge at `forwardSpeed` (1 when the car steers its wheels directly).
+  static float SteerLimit(float forwardSpeed, float headingLimit);
 
  private:
   enum class Phase { Break, Running, After };

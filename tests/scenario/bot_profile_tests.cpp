@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -143,6 +144,13 @@ TEST(BotProfiles, NewPlayerFirstSessionFollowsTheEarlyRules) {
   // (about 15% before the road and the cars' steering were authored for it, near 90% now).
   ASSERT_GT(drive, 0);
   EXPECT_GT(static_cast<double>(road) / static_cast<double>(drive), 0.7) << road << " of " << drive << " frames";
+  // Also once upgrades and speed pads make the car fast: no run of the session is driven mostly off
+  // the road or ends on the car's side or roof.
+  for (const auto& r : session.runs) {
+    EXPECT_GE(r.roadFrames * 10, r.driveFrames * 8) << "run " << r.run << ": " << r.roadFrames << " of "
+                                                   << r.driveFrames << " frames on the road";
+    EXPECT_FALSE(r.endTilted) << "run " << r.run;
+  }
   // The player level follows the best distance (the Level table: level 2 from 400 m, 3 from 1050 m, ...).
   int expectedLevel = 1;
   for (int exp : {400, 1050, 1850, 2800, 3900})
@@ -188,5 +196,36 @@ TEST(BotProfiles, TheSeedDecidesTheSession) {
       EXPECT_NE(Trace(a), Trace(b)) << Trace(a);
       EXPECT_NE(a.settingsFile, b.settingsFile) << "two seeds, two saves";
     }
+  }
+}
+
+// The bot's steering asks for a sideways speed, not a steering amount: the same correction gives the
+// same drift at 20 m/s as at 90 (a fixed gain quadruples it on a speed pad and leaves the road), it
+// never aims off the tarmac, and its limit keeps the drift within what the next decision can catch.
+TEST(BotSteering, AsksForTheSameDriftAtAnySpeedAndStaysOnTheRoad) {
+  constexpr float kHeading = 20.0f;  // the shipped cars' heading at full steering
+  constexpr float kRad = 3.14159265f / 180.0f;
+  auto drift = [&](float dir, float speed) { return speed * std::sin(dir * kHeading * kRad); };
+  struct Case {
+    float carX, targetX;
+  } cases[] = {{0.0f, 4.0f}, {0.0f, -4.0f}, {3.0f, 0.0f}, {-2.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.carX) + " -> " + std::to_string(c.targetX));
+    const float slow = drift(AutoplayBot::SteerTowards(c.carX, 0.0f, c.targetX, 20.0f, kHeading), 20.0f);
+    const float fast = drift(AutoplayBot::SteerTowards(c.carX, 0.0f, c.targetX, 90.0f, kHeading), 90.0f);
+    EXPECT_NEAR(slow, fast, 0.05f);
+    EXPECT_GT(slow * (c.targetX - c.carX), 0.0f) << "towards the target";
+  }
+  // A target beyond the kerb is aimed at as one inside it.
+  for (float speed : {20.0f, 60.0f})
+    EXPECT_FLOAT_EQ(AutoplayBot::SteerTowards(0.0f, 0.0f, 30.0f, speed, kHeading),
+                    AutoplayBot::SteerTowards(0.0f, 0.0f, 8.0f, speed, kHeading));
+  // The limit: full steering when slow, then never more drift than about 7 m/s.
+  EXPECT_FLOAT_EQ(AutoplayBot::SteerLimit(3.0f, kHeading), 1.0f);
+  EXPECT_FLOAT_EQ(AutoplayBot::SteerLimit(40.0f, 0.0f), 1.0f);
+  for (float speed : {25.0f, 45.0f, 90.0f, 140.0f}) {
+    const float limit = AutoplayBot::SteerLimit(speed, kHeading);
+    EXPECT_LT(limit, 1.0f) << speed;
+    EXPECT_NEAR(drift(limit, speed), 7.0f, 0.01f) << speed;
   }
 }

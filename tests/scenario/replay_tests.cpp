@@ -130,7 +130,7 @@ const std::vector<RunCase>& Cases() {
       {"PerfectStart", "perfect", 11, {}, [](const Seen& s) { return s.perfect; }},
       {"Boost", "practised", 1, {{Keys::Guide1, 1}, {Keys::ForceLevel, 10}, {Keys::OilLevel, 10}},
        [](const Seen& s) { return s.boosts > 0; }},
-      {"Wreck", "new", 4, {{Keys::Guide1, 1}, {Keys::ForceLevel, 12}, {Keys::OilLevel, 12}},
+      {"Wreck", "new", 10, {{Keys::Guide1, 1}, {Keys::ForceLevel, 12}, {Keys::OilLevel, 12}},
        [](const Seen& s) { return s.smashed > 0; }},
       {"Sand", "practised", 5, {{Keys::Guide1, 1}, {Keys::UserCarId, 10002}, {"CarId_10002", 1}},
        [](const Seen& s) { return s.skill == static_cast<int>(CarSkill::NoDecelerationOnSand); }},
