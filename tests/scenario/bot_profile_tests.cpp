@@ -14,9 +14,9 @@
 #include "framework/setting/setting_component.h"
 #include "game/data/config_component.h"
 #include "game/formula/calculator_utility.h"
-#include "game/run/autoplay_bot.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -51,12 +51,10 @@ ScenarioOptions Seeded(uint64_t seed) {
 Session Play(Scenario& s, uint64_t seed, const char* profile, int runs) {
   Session out;
   if (!s.Boot()) return out;
-  AutoplayBot::Options bot;
-  bot.maxRuns = runs;
-  bot.seed = seed;
-  bot.profile = *AutoplayBot::FindProfile(profile);
-  bot.report = false;
-  auto player = AutoplayBot::Install(s.App(), bot);
+  auto player = InstallBot(s, runs, [&](AutoplayBot::Options& o) {
+    o.seed = seed;
+    o.profile = *AutoplayBot::FindProfile(profile);
+  });
   out.finished = s.RunUntil([&] { return player->Finished(); }, 120.0 * runs);
   out.runs = player->Runs();
   out.ledger = player->MoneyLedger();

@@ -10,7 +10,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "game/run/autoplay_bot.h"
 #include "game/run/car.h"
 #include "game/run/game_base.h"
 #include "game/shell/constant.h"
@@ -18,6 +17,7 @@
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/menu_form.h"
 #include "game/ui/ui_extension.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -62,11 +62,7 @@ bool FacesDownTheRoad(const engine::Transform& t) {
 TEST(CarPose, StandsStraightOnTheStartLineAfterARunAndAnUpgrade) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.buyUpgrades = false;
-  options.report = false;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 1, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0)) << s.CurrentProcedureName();
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 5.0));
   s.App().SetBeforeFrame(nullptr);  // the player from here on
@@ -124,11 +120,9 @@ TEST(CarPose, StandsStraightOnTheStartLineAfterARunAndAnUpgrade) {
 TEST(CarPose, TheRunStopsWhereTheRoadSignSaysAndThatIsTheSavedBest) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 2;
-  options.report = false;
-  options.profile.readMin = options.profile.readMax = 3.0f;  // the player reads the reward a while; a rolling car would move on
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 2, [](AutoplayBot::Options& o) {
+    o.profile.readMin = o.profile.readMax = 3.0f;  // the player reads the reward a while; a rolling car would move on
+  });
   int signs = 0;
   GameBase* game = nullptr;
   float zAtSign = 0.0f;

@@ -15,10 +15,10 @@
 #include "game/shell/constant.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_entry.h"
-#include "game/run/autoplay_bot.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/menu_form.h"
 #include "game/ui/ui_extension.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -97,9 +97,7 @@ TEST(ContentNumbersScenario, TheBotPlaysWholeRunsOnADamagedConfiguration) {
   o.contentDir = content.Dir();
   Scenario s(o);
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 2;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 2);
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 600.0)) << bot->Summary();
   EXPECT_TRUE(s.LogContains("Formula oilCalculator 'Sqrt(-1)' can not be evaluated"));
   for (const auto& run : bot->Runs()) EXPECT_GE(run.moneyAfter, 0);
@@ -117,10 +115,7 @@ TEST(ContentNumbersScenario, ABrokenForceOrFuelFormulaDrivesLikeLevelZero) {
     o.contentDir = content.Dir();
     Scenario s(o);
     if (!s.Boot()) return std::make_pair(-1, std::vector<std::string>{});
-    AutoplayBot::Options options;
-    options.maxRuns = 1;
-    options.report = false;
-    auto bot = AutoplayBot::Install(s.App(), options);
+    auto bot = InstallBot(s, 1);
     if (!s.RunUntil([&] { return bot->Finished(); }, 300.0)) return std::make_pair(-2, s.Errors());
     auto result = std::make_pair(bot->Runs().front().distance, s.Errors());
     s.Shutdown();

@@ -24,7 +24,6 @@
 #include "game/replay/replay_debugger_window.h"
 #include "game/replay/replay_player.h"
 #include "game/replay/run_recorder.h"
-#include "game/run/autoplay_bot.h"
 #include "game/run/car.h"
 #include "game/run/game_base.h"
 #include "game/shell/constant.h"
@@ -34,6 +33,7 @@
 #include "game/ui/ui_extension.h"
 #include "engine/input/input.h"
 #include "engine/ui/toggle.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -85,12 +85,10 @@ ScenarioOptions WithSave(const std::map<std::string, int>& values, uint64_t seed
 ReplayFile Record(const RunCase& c, Seen& seen) {
   Scenario s(WithSave(c.save, c.seed));
   EXPECT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.report = false;
-  options.profile = *AutoplayBot::FindProfile(c.profile);
-  options.seed = c.seed;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 1, [&](AutoplayBot::Options& o) {
+    o.profile = *AutoplayBot::FindProfile(c.profile);
+    o.seed = c.seed;
+  });
   bool done = s.RunUntil([&] {
     if (GameBase* g = Running(); g && g->MyCar()) {
       seen.perfect = seen.perfect || g->IsPerfect();
@@ -269,11 +267,7 @@ TEST(Replay, EveryReplayInTheTestsFolderEndsAsRecorded) {
 TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 2;
-  options.report = false;
-  options.buyUpgrades = false;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 2, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
   ASSERT_TRUE(s.RunUntil([&] { return s.App().Recorder()->LastRun() != nullptr; }, 300.0));
   const ReplayFile best = *s.App().Recorder()->Best();
   EXPECT_TRUE(std::filesystem::exists(s.SaveDir() + "/replays/best.qreplay"));
@@ -324,10 +318,7 @@ TEST(Ghost, TheSettingTurnsItOff) {
   };
   Scenario s(options);
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options bo;
-  bo.maxRuns = 1;
-  bo.report = false;
-  auto bot = AutoplayBot::Install(s.App(), bo);
+  auto bot = InstallBot(s, 1);
   bool ghostSeen = false;
   ASSERT_TRUE(s.RunUntil([&] {
     ghostSeen = ghostSeen || s.App().Recorder()->Ghost() || s.World().Find("GhostCar");
@@ -368,11 +359,7 @@ TEST(Ghost, TheSettingsDialogSwitchesItForTheNextRun) {
   };
   // One run with the bot; whether a ghost drove in it.
   auto playRun = [&] {
-    AutoplayBot::Options bo;
-    bo.maxRuns = 1;
-    bo.report = false;
-    bo.buyUpgrades = false;
-    auto bot = AutoplayBot::Install(s.App(), bo);
+    auto bot = InstallBot(s, 1, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
     bool ghostSeen = false;
     EXPECT_TRUE(s.RunUntil([&] {
       ghostSeen = ghostSeen || s.World().Find("GhostCar") != nullptr;
@@ -396,10 +383,7 @@ TEST(Replay, TheConsoleSavesTheLastRunForABugReport) {
   EXPECT_FALSE(ReplayDebuggerWindow::SaveLastRunForReport(path, error));
   EXPECT_NE(error.find("no run has finished"), std::string::npos) << error;
 
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.report = false;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 1);
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
   ASSERT_TRUE(ReplayDebuggerWindow::SaveLastRunForReport(path, error)) << error;
   EXPECT_EQ(path.rfind(s.SaveDir() + "/replays/report-", 0), 0u) << path;

@@ -4,8 +4,8 @@
 
 #include "game/dialogs/get_money_dialog_from.h"
 #include "game/dialogs/get_money_dialog_params.h"
-#include "game/run/autoplay_bot.h"
 #include "game/shell/procedures/procedure_main.h"
+#include "tests/scenario/autoplay.h"
 
 using namespace Quellar;
 using Quellar::testing::DialogScenario;
@@ -57,11 +57,9 @@ TEST_F(RewardRelaunch, WhatWasNotTakenIsPaidOnceAsTheGameCloses) {
 
 TEST_F(RewardRelaunch, ARunsRewardSurvivesClosingTheGameOverTheDialog) {
   int before = s.SettingInt(S::GameMoney);
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.report = false;
-  options.profile.readMin = options.profile.readMax = 1e9f;  // the player never presses anything on the reward dialog
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 1, [](AutoplayBot::Options& o) {
+    o.profile.readMin = o.profile.readMax = 1e9f;  // the player never presses anything on the reward dialog
+  });
   GetMoneyDialogFrom* d = nullptr;
   ASSERT_TRUE(s.RunUntil([&] { return (d = Find<GetMoneyDialogFrom>(101)) != nullptr; }, 120.0))
       << s.CurrentProcedureName();

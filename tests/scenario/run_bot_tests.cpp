@@ -12,13 +12,13 @@
 #include "game/effects/pickup_fade.h"
 #include "game/run/car.h"
 #include "framework/procedure/procedure_component.h"
-#include "game/run/autoplay_bot.h"
 #include "game/run/game_base.h"
 #include "game/run/prop.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -43,9 +43,7 @@ const GroundStreamer& SurvivalGround() {
 TEST(RunBot, ThreeRunsInARowEarnMoneyAndDistance) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 3;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 3);
   bool done = s.RunUntil([&] { return bot->Finished(); }, 600.0);
   std::printf("%s\n", bot->Summary().c_str());
   PrintErrors(s);
@@ -87,9 +85,7 @@ TEST(RunBot, ThreeRunsInARowEarnMoneyAndDistance) {
 TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 8;  // a few runs before one leaves whole segments behind
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 8);  // a few runs before one leaves whole segments behind
   auto tiles = [] {
     std::vector<engine::GameObject*> out;
     for (engine::GameObject* segment : SurvivalGround().Segments())

@@ -19,7 +19,6 @@
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
 #include "game/data/config_component.h"
-#include "game/run/autoplay_bot.h"
 #include "game/run/car.h"
 #include "game/run/game_base.h"
 #include "game/run/level_look.h"
@@ -27,6 +26,7 @@
 #include "game/shell/game_entry.h"
 #include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -106,19 +106,12 @@ ScenarioOptions AtLevel(int level) {
   return options;
 }
 
-std::shared_ptr<AutoplayBot> OneRunBot(Scenario& s) {
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.report = false;
-  return AutoplayBot::Install(s.App(), options);
-}
-
 class FirstRun : public ::testing::TestWithParam<int> {};
 
 TEST_P(FirstRun, EveryDrivingFrameHasARoadTileUnderTheCarAndGroundAhead) {
   Scenario s(AtLevel(GetParam()));
   ASSERT_TRUE(s.Boot());
-  auto bot = OneRunBot(s);
+  auto bot = InstallBot(s, 1);
   RoadWatch watch;
   bool done = s.RunUntil([&] {
     if (GameBase* game = DrivenRun()) watch.Look(s.World(), game->MyCar()->GetTransform().Position());
@@ -140,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, FirstRun, ::testing::Values(1, 2, 6),
 TEST(RunGround, AFastCarFindsTheRoadLoadedAndRecycledAllTheWay) {
   Scenario s(AtLevel(1));
   ASSERT_TRUE(s.Boot());
-  auto bot = OneRunBot(s);
+  auto bot = InstallBot(s, 1);
   ASSERT_TRUE(s.RunUntil([] { return GameEntry::Config() != nullptr; }, 5.0));
   const int segments = GameEntry::Config()->LoopMapSize();
   const float goal = 2.0f * static_cast<float>(segments) * GameBase::TileSize + 1000.0f;

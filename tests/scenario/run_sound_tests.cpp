@@ -7,7 +7,7 @@
 
 #include "framework/event/event_component.h"
 #include "framework/sound/sound_component.h"
-#include "game/run/autoplay_bot.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -31,10 +31,7 @@ TEST(RunSounds, TwoBotRunsPlayEverySoundTheyAskForAndLandOncePerRun) {
                                   const auto& f = static_cast<const framework::PlaySoundFailureEventArgs&>(e);
                                   failed.push_back(f.SoundAssetName() + ": " + f.ErrorMessage());
                                 });
-  AutoplayBot::Options options;
-  options.maxRuns = 2;
-  options.report = false;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 2);
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 400.0)) << s.CurrentProcedureName();
   s.Advance(0.5);
   EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed.front());
@@ -68,10 +65,7 @@ TEST(RunSounds, MusicIsStreamedAndEffectsAreDecodedWhole) {
       << s.CurrentProcedureName();
   auto* backend = dynamic_cast<engine::NullAudioBackend*>(GameEntry::Sound()->Backend());
   ASSERT_NE(backend, nullptr);
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.report = false;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 1);
   std::map<std::string, bool> streamed;  // clip name -> streamed, over every sound heard
   ASSERT_TRUE(s.RunUntil([&] {
     for (const auto& [channel, c] : backend->Channels()) streamed[backend->ClipName(c.clip)] = backend->IsStream(c.clip);

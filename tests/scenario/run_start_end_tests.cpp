@@ -10,7 +10,6 @@
 #include "framework/entity/entity_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
-#include "game/run/autoplay_bot.h"
 #include "game/run/car.h"
 #include "game/run/entity_data.h"
 #include "game/run/game_base.h"
@@ -20,6 +19,7 @@
 #include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/menu_form.h"
+#include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
 using namespace Quellar;
@@ -121,11 +121,9 @@ TEST_F(ReadyScreen, AChangeOfCarWithNoCarShownDoesNothing) {
 TEST(RunEnd, ACoinTouchedAfterTheRunEndedAndBeforeShutdownPays) {
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 1;
-  options.profile.readMin = options.profile.readMax = 20.0f;  // the reward stays up
-  options.report = false;
-  AutoplayBot::Install(s.App(), options);
+  InstallBot(s, 1, [](AutoplayBot::Options& o) {
+    o.profile.readMin = o.profile.readMax = 20.0f;  // the reward stays up
+  });
   ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->AddedForce() && CurrentRun()->DialogShowed(); },
                          90.0))
       << s.CurrentProcedureName();
