@@ -292,17 +292,8 @@ void GameBase::Initialize(float angle, Entity* car) {
 }
 
 bool GameBase::LookUpServices() {
-  const Services found{GameEntry::Setting(), GameEntry::Config(), GameEntry::Base(),  GameEntry::SDK(),
-                       GameEntry::Sound(),   GameEntry::UI(),     GameEntry::Scene(), GameEntry::DataTable(),
-                       GameEntry::Event(),   GameEntry::Entity()};
-  const std::pair<const void*, const char*> all[] = {
-      {found.setting, "Setting"}, {found.config, "Config"}, {found.base, "Base"},   {found.sdk, "SDK"},
-      {found.sound, "Sound"},     {found.ui, "UI"},         {found.scene, "Scene"}, {found.dataTable, "DataTable"},
-      {found.event, "Event"},     {found.entity, "Entity"},
-  };
-  std::string missing;
-  for (const auto& [service, name] : all)
-    if (!service) missing += std::string(missing.empty() ? "" : ", ") + name;
+  const RunServices found = RunServices::FromGameEntry();
+  const std::string missing = found.Missing();
   if (missing.empty()) {
     svc = found;
     return true;
@@ -310,7 +301,7 @@ bool GameBase::LookUpServices() {
   Log::Error("The run can not start: the game has no {0} service.", missing);
   // A run still set up from before goes with the services it started with.
   if (m_Subscribed) Shutdown();
-  svc = Services{};
+  svc = RunServices{};
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/routine.h"
 #include "game/run/ground_streamer.h"
 #include "game/run/prop_kind.h"
+#include "game/run/run_services.h"
 
 namespace engine {
 class Component;
@@ -264,19 +265,7 @@ class GameBase {
   float steerInputVelocity = 0.0f;
 
   /// The services of the run, looked up once at set-up; a started run has every one.
-  struct Services {
-    framework::SettingComponent* setting = nullptr;
-    ConfigComponent* config = nullptr;
-    framework::BaseComponent* base = nullptr;
-    SDKComponent* sdk = nullptr;
-    framework::SoundComponent* sound = nullptr;
-    framework::UIComponent* ui = nullptr;
-    framework::SceneComponent* scene = nullptr;
-    framework::DataTableComponent* dataTable = nullptr;
-    framework::EventComponent* event = nullptr;
-    framework::EntityComponent* entity = nullptr;
-  };
-  Services svc;
+  RunServices svc;
 
  private:
   bool m_GameOver = false;

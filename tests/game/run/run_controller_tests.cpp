@@ -23,11 +23,11 @@ using Quellar::GameBaseTestAccess;
 
 TEST_F(RunFixture, LaunchVelocityComesFromTheForceFormulaAndTheAim) {
   Road(2);
-  setting->SetInt("ForceLevel", 3);
+  svc.setting->SetInt("ForceLevel", 3);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 70));
   Start(car, 30.0f);
   // The shipped forceCalculator at level 3.
-  float force = static_cast<float>(Quellar::CalculatorUtility::Calculator(config->ForceCalculator()));
+  float force = static_cast<float>(Quellar::CalculatorUtility::Calculator(svc.config->ForceCalculator()));
   ASSERT_GT(force, 0.0f);
   EXPECT_FLOAT_EQ(game.NowForce(), force);
   EXPECT_FALSE(game.IsPerfect());
@@ -36,7 +36,7 @@ TEST_F(RunFixture, LaunchVelocityComesFromTheForceFormulaAndTheAim) {
   EXPECT_NEAR(game.Focre().x, expected.x, 1e-3f);
   EXPECT_NEAR(game.Focre().y, expected.y, 1e-3f);
   EXPECT_NEAR(game.Focre().z, expected.z, 1e-3f);
-  EXPECT_EQ(setting->GetInt("TaskFinishType4", 0), 0);
+  EXPECT_EQ(svc.setting->GetInt("TaskFinishType4", 0), 0);
   EXPECT_FALSE(hud.Has("ShowPerfect"));
 
   // The run-up pushes the car to the kick line; the kick sets the launch velocity once.
@@ -58,17 +58,17 @@ TEST_F(RunFixture, TheFirstRunAndThePerfectStartCarAlwaysStartPerfect) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skill * 1000 + static_cast<int>(c.angle * 10));
     Quellar::Car* car = CarWithSkill(c.skill, Vector3(0, 0.6f, 70));
-    int before = setting->GetInt("TaskFinishType4", 0);
+    int before = svc.setting->GetInt("TaskFinishType4", 0);
     hud.lines.clear();
     Start(car, c.angle, c.firstRun);
     EXPECT_EQ(game.IsPerfect(), c.perfect);
-    EXPECT_EQ(setting->GetInt("TaskFinishType4", 0), before + (c.perfect ? 1 : 0));
+    EXPECT_EQ(svc.setting->GetInt("TaskFinishType4", 0), before + (c.perfect ? 1 : 0));
     EXPECT_EQ(hud.Has("ShowPerfect"), c.perfect);  // the banner comes with the release
-    EXPECT_EQ(setting->GetInt("Guide_1", 0), 1);
+    EXPECT_EQ(svc.setting->GetInt("Guide_1", 0), 1);
     if (c.perfect) {
       EXPECT_EQ(game.ChooseZXAngle(), 0.0f);
       // The shipped forceCalculator at level 0, times 1.1.
-      float force = static_cast<float>(Quellar::CalculatorUtility::Calculator(config->ForceCalculator()));
+      float force = static_cast<float>(Quellar::CalculatorUtility::Calculator(svc.config->ForceCalculator()));
       EXPECT_NEAR(game.NowForce(), force * 1.1f, 1e-4f);
     }
     game.Shutdown();
@@ -122,7 +122,7 @@ TEST_F(RunFixture, AMissingServiceIsOneClearErrorAndTheRunDoesNotStart) {
         << log.lines[0];
     EXPECT_FALSE(game.Running());
     EXPECT_EQ(game.MyCar(), nullptr);
-    EXPECT_EQ(events->Count(Quellar::PropEventArgs::EventId), 0);
+    EXPECT_EQ(svc.event->Count(Quellar::PropEventArgs::EventId), 0);
     RunFrames(90);  // nothing releases or drives the car
     EXPECT_FALSE(game.AddedForce());
     EXPECT_NEAR(car->GetTransform().Position().z, 70.0f, 1.0f);
@@ -130,16 +130,7 @@ TEST_F(RunFixture, AMissingServiceIsOneClearErrorAndTheRunDoesNotStart) {
     EXPECT_EQ(log.lines.size(), 1u);
 
     // With the service back the next set-up starts the run.
-    Access::SetSetting(setting);
-    Access::SetConfig(config);
-    Access::SetBase(base);
-    Access::SetSDK(sdk);
-    Access::SetSound(sound);
-    Access::SetUI(ui);
-    Access::SetScene(scenes);
-    Access::SetDataTable(tables);
-    Access::SetEvent(events);
-    Access::SetEntity(entities);
+    PublishServices();
     Start(car);
     EXPECT_TRUE(game.Running());
     EXPECT_FALSE(game.DialogShowed());
@@ -153,23 +144,23 @@ TEST_F(RunFixture, TheRunHearsItsEventsThroughTheEventServiceOnlyWhileItIsSetUp)
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 300));
   Start(car);
-  setting->SetInt("GameMoney", 1000);
+  svc.setting->SetInt("GameMoney", 1000);
   auto coin = std::make_shared<Quellar::PropData>(0, 3);
-  events->Fire(nullptr, std::make_shared<Quellar::PropEventArgs>(coin));
-  events->Fire(nullptr, std::make_shared<Quellar::UserUpSpeedEventArgs>(-3.0f));
+  svc.event->Fire(nullptr, std::make_shared<Quellar::PropEventArgs>(coin));
+  svc.event->Fire(nullptr, std::make_shared<Quellar::UserUpSpeedEventArgs>(-3.0f));
   EXPECT_EQ(Money(), 1000);  // queued until the service delivers
   DeliverEvents();
   EXPECT_EQ(Money(), 1500);
   EXPECT_EQ(game.NowDir(), -1.0f);  // clamped
-  events->Fire(nullptr, std::make_shared<Quellar::GameOverEventArgs>());
+  svc.event->Fire(nullptr, std::make_shared<Quellar::GameOverEventArgs>());
   DeliverEvents();
   EXPECT_TRUE(game.GameOver());
 
   game.Shutdown();
   for (int id : {Quellar::PropEventArgs::EventId, Quellar::UserUpSpeedEventArgs::EventId,
                  Quellar::GameOverEventArgs::EventId, Quellar::AnimationFrameEvnetArgs::EventId})
-    EXPECT_EQ(events->Count(id), 0) << id;
-  events->Fire(nullptr, std::make_shared<Quellar::PropEventArgs>(coin));
+    EXPECT_EQ(svc.event->Count(id), 0) << id;
+  svc.event->Fire(nullptr, std::make_shared<Quellar::PropEventArgs>(coin));
   DeliverEvents();
   EXPECT_EQ(Money(), 1500);
 }
@@ -178,7 +169,7 @@ TEST_F(RunFixture, TheRunAsksTheSceneServiceForTheGroundUnderAndAheadOfTheCarOnc
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 70));
   Start(car);
-  auto asked = [&] { return scenes->GetLoadingSceneAssetNames(); };
+  auto asked = [&] { return svc.scene->GetLoadingSceneAssetNames(); };
   const std::vector<std::string> start{Quellar::GroundStreamer::SceneAsset(1), Quellar::GroundStreamer::SceneAsset(2)};
   EXPECT_EQ(asked(), start);
   // Further along the next segment is asked for; what is asked already is not asked again.
@@ -244,7 +235,7 @@ TEST_F(RunFixture, LandingIsTheFirstGroundContactLowDown) {
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 30, 300));
   Start(car);
-  setting->SetInt("Guide_2", 0);
+  svc.setting->SetInt("Guide_2", 0);
   GameBaseTestAccess::SkipLaunch(game);
   RunFrames(2);  // high up: no landing, however the wheels are
   EXPECT_FALSE(hud.Has("ShowObject Noun"));
@@ -252,7 +243,7 @@ TEST_F(RunFixture, LandingIsTheFirstGroundContactLowDown) {
   EXPECT_TRUE(hud.Has("ShowObject Noun"));
   EXPECT_FALSE(car->IsAir());
   EXPECT_LT(car->GetTransform().Position().y, 10.0f);
-  EXPECT_EQ(setting->GetInt("Guide_2", 0), 1);
+  EXPECT_EQ(svc.setting->GetInt("Guide_2", 0), 1);
   auto* air = car->GetGameObject()->FindChild("Particles/AirParticle")->GetComponent<engine::ParticleSystem>();
   EXPECT_FALSE(air->IsPlaying());
   // Only once.
@@ -265,19 +256,19 @@ TEST_F(RunFixture, TheSteeringGuideWaitsForTheLandingAfterTheFlight) {
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 2, 10));
   Start(car, 0.0f);
-  setting->SetInt("Guide_2", 0);
+  svc.setting->SetInt("Guide_2", 0);
   // The run-up: the wheels meet the road long before the kick.
   for (int i = 0; i < 300 && !hud.Has("ShowObject Noun"); ++i) RunFrames(1);
   ASSERT_TRUE(hud.Has("ShowObject Noun")) << "the run-up's ground contact shows the wheel";
   ASSERT_LT(car->GetTransform().Position().z, 80.0f) << "still before the kick";
-  EXPECT_EQ(setting->GetInt("Guide_2", 0), 0) << "the run-up is not where the player first steers";
+  EXPECT_EQ(svc.setting->GetInt("Guide_2", 0), 0) << "the run-up is not where the player first steers";
 
   // The flight comes down on the road: that landing opens the guide.
   GameBaseTestAccess::SkipLaunch(game);
   car->GetTransform().SetPosition(Vector3(0, 30, 300));
   car->GetGameObject()->GetComponent<engine::Rigidbody>()->SetVelocity(Vector3(0.0f));
-  for (int i = 0; i < 300 && setting->GetInt("Guide_2", 0) == 0; ++i) RunFrames(1);
-  EXPECT_EQ(setting->GetInt("Guide_2", 0), 1);
+  for (int i = 0; i < 300 && svc.setting->GetInt("Guide_2", 0) == 0; ++i) RunFrames(1);
+  EXPECT_EQ(svc.setting->GetInt("Guide_2", 0), 1);
   EXPECT_FALSE(car->IsAir());
   EXPECT_LT(car->GetTransform().Position().y, 10.0f);
 }
@@ -293,7 +284,7 @@ TEST_F(RunFixture, TheRunEndsWhenTheCarHasRestedHalfASecondPastOneHundred) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.z + c.best);
     Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, c.z));
-    setting->SetInt("GameMAXDis", c.best);
+    svc.setting->SetInt("GameMAXDis", c.best);
     hud.lines.clear();
     Start(car);
     GameBaseTestAccess::SkipLaunch(game);
@@ -315,8 +306,8 @@ TEST_F(RunFixture, TheRunEndsWhenTheCarHasRestedHalfASecondPastOneHundred) {
 TEST_F(RunFixture, GameOverRecordsTheBestAndThePerRunTaskMaxima) {
   Road(2);
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 734.5f));
-  setting->SetInt("GameMAXDis", 734);
-  setting->SetInt("TaskFinishType2", 1);
+  svc.setting->SetInt("GameMAXDis", 734);
+  svc.setting->SetInt("TaskFinishType2", 1);
   Start(car);
   auto carData = std::make_shared<Quellar::PropData>(0, 100);
   GameBaseTestAccess::SetInvincibleTime(game, 0);
@@ -325,10 +316,10 @@ TEST_F(RunFixture, GameOverRecordsTheBestAndThePerRunTaskMaxima) {
   car->GetTransform().SetPosition(Vector3(0, 0.6f, 734.5f));
   game.OnGameOver(nullptr, Quellar::GameOverEventArgs());
   EXPECT_TRUE(game.GameOver());
-  EXPECT_EQ(setting->GetInt("GameMAXDis", 0), 734);
+  EXPECT_EQ(svc.setting->GetInt("GameMAXDis", 0), 734);
   EXPECT_TRUE(hud.Has("UpdataMixDis 734"));  // 734 < 734.5: written again and shown
-  EXPECT_EQ(setting->GetInt("TaskFinishType2", 0), 2);
-  EXPECT_EQ(setting->GetInt("TaskFinishType3", 0), 0);
+  EXPECT_EQ(svc.setting->GetInt("TaskFinishType2", 0), 2);
+  EXPECT_EQ(svc.setting->GetInt("TaskFinishType3", 0), 0);
   EXPECT_EQ(hud.nowDis, 0);
   EXPECT_TRUE(hud.Has("HideObject Lupai"));
 }
@@ -378,10 +369,10 @@ TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
     SCOPED_TRACE(c.type * 10 + c.skill);
     Quellar::Car* car = CarWithSkill(c.skill, Vector3(0, 0.6f, 300));
     Start(car);
-    setting->SetInt("GameMoney", 1000);
-    setting->SetInt("GameDiamond", 3);
-    setting->SetInt("TaskFinishType5", 0);
-    setting->SetInt("TaskFinishType1", 0);
+    svc.setting->SetInt("GameMoney", 1000);
+    svc.setting->SetInt("GameDiamond", 3);
+    svc.setting->SetInt("TaskFinishType5", 0);
+    svc.setting->SetInt("TaskFinishType1", 0);
     GameBaseTestAccess::SetInvincibleTime(game, c.invincible);
     GameBaseTestAccess::SetGameTime(game, 10);
     Quellar::Prop* p = MakeProp(c.type, Vector3(2, 1, 320));
@@ -391,12 +382,12 @@ TEST_F(PropEffectTest, EachKindChangesTheBalancesAsItShould) {
     if (*c.reported) expectedCalls.emplace_back(c.reported);
     EXPECT_EQ(native->Texts(), expectedCalls);
     EXPECT_EQ(Money() - 1000, c.money);
-    EXPECT_EQ(setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
+    EXPECT_EQ(svc.setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
     EXPECT_EQ(p->GetTransform().Position().x == -1000.0f, c.movedAway);
     EXPECT_EQ(game.HitCarCount(), c.hitCars);
-    EXPECT_EQ(setting->GetInt("TaskFinishType5", 0), c.hitCars);
+    EXPECT_EQ(svc.setting->GetInt("TaskFinishType5", 0), c.hitCars);
     EXPECT_EQ(game.SpeedUpCount(), c.pads);
-    EXPECT_EQ(setting->GetInt("TaskFinishType1", 0), c.pads);
+    EXPECT_EQ(svc.setting->GetInt("TaskFinishType1", 0), c.pads);
     EXPECT_EQ(!car->GetGameObject()->ActiveSelf(), c.wrecked);
     if (c.wrecked) {
       EXPECT_EQ(game.OilTime(), 0.0f);
@@ -434,12 +425,12 @@ TEST_F(PropEffectTest, APropTouchedAfterTheEndAndBeforeShutdownStillCounts) {
         game.OnGameOver(nullptr, Quellar::GameOverEventArgs());
         ASSERT_TRUE(game.GameOver());
       }
-      setting->SetInt("GameMoney", 1000);
-      setting->SetInt("GameDiamond", 3);
+      svc.setting->SetInt("GameMoney", 1000);
+      svc.setting->SetInt("GameDiamond", 3);
       Quellar::Prop* p = MakeProp(c.type, Vector3(0, 1, 305));
       Touch(p);
       EXPECT_EQ(Money() - 1000, c.money);
-      EXPECT_EQ(setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
+      EXPECT_EQ(svc.setting->GetInt("GameDiamond", 0) - 3, c.diamonds);
       game.Shutdown();
       world.Destroy(car->GetGameObject());
       world.Destroy(p->GetGameObject());
@@ -462,7 +453,7 @@ TEST_F(PropEffectTest, PadsWithinHalfASecondCountOnceAndAPadPushesForward) {
   Touch(pad);
   EXPECT_EQ(game.SpeedUpCount(), 1);
   RunFrames(2);  // the push comes in the next frame
-  EXPECT_GT(car->CachedRigidbody()->Velocity().z, vz + config->SpeedUpV()[9] * 0.8f);
+  EXPECT_GT(car->CachedRigidbody()->Velocity().z, vz + svc.config->SpeedUpV()[9] * 0.8f);
   GameBaseTestAccess::SetGameTime(game, 11.0f);
   Touch(pad);
   EXPECT_EQ(game.SpeedUpCount(), 2);
@@ -532,7 +523,7 @@ class StreamingTest : public RunFixture {
   }
   /// A streaming pass from where the car stands, run to its end.
   int Pass() {
-    base->StartRoutine(game.NowXindexSet());
+    svc.base->StartRoutine(game.NowXindexSet());
     int frames = 0;
     while (game.NowXIndexSetting() && frames < 50) {
       world.Step(1.0 / 60.0);
@@ -553,7 +544,7 @@ TEST_F(StreamingTest, TheSegmentSevenBehindMovesAheadOneTilePerFrame) {
   Quellar::Car* car = CarWithSkill(0, Vector3(0, 0.6f, 3800));  // g = 7
   game.Initialize(0, car);
   car->GetTransform().SetPosition(Vector3(0, 0.6f, 3800));
-  base->StartRoutine(game.NowXindexSet());
+  svc.base->StartRoutine(game.NowXindexSet());
   EXPECT_EQ(TileZ(0, 0), 4500.0f);  // (7 + 8) x 500 - 3000
   EXPECT_EQ(TileZ(0, 1), 500.0f);   // the next tile waits for the next frame
   world.Step(1.0 / 60.0);

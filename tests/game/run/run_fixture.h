@@ -25,6 +25,7 @@
 #include "game/native/scripted_native_service.h"
 #include "game/native/sdk_component.h"
 #include "game/run/game_base.h"
+#include "game/run/run_services.h"
 #include "game/run/run_hud.h"
 
 namespace run_test {
@@ -75,31 +76,15 @@ class RunFixture : public CarFixture {
   RunFixture() {
     framework::ServiceRegistry::Instance().Clear();
     services = world.CreateObject("Services");
-    setting = services->AddComponent<framework::SettingComponent>();
-    config = services->AddComponent<Quellar::ConfigComponent>();
-    config->LoadFromFile("Assets/GameMain/Configs/Config.json");
-    base = services->AddComponent<framework::BaseComponent>();
     Quellar::SDKComponent::SetDefaultBridge(native);
-    sdk = services->AddComponent<Quellar::SDKComponent>();
-    sound = services->AddComponent<framework::SoundComponent>();
-    ui = services->AddComponent<framework::UIComponent>();
-    scenes = services->AddComponent<framework::SceneComponent>();
-    scenes->SetEnabled(false);  // loads are queued, never run
-    tables = services->AddComponent<framework::DataTableComponent>();
-    events = services->AddComponent<framework::EventComponent>();
-    events->SetEnabled(false);  // delivered by DeliverEvents only
-    entities = services->AddComponent<framework::EntityComponent>();
-    Quellar::GameEntryTestAccess::SetSetting(setting);
-    Quellar::GameEntryTestAccess::SetConfig(config);
-    Quellar::GameEntryTestAccess::SetBase(base);
-    Quellar::GameEntryTestAccess::SetSDK(sdk);
-    Quellar::GameEntryTestAccess::SetSound(sound);
-    Quellar::GameEntryTestAccess::SetUI(ui);
-    Quellar::GameEntryTestAccess::SetScene(scenes);
-    Quellar::GameEntryTestAccess::SetDataTable(tables);
-    Quellar::GameEntryTestAccess::SetEvent(events);
-    Quellar::GameEntryTestAccess::SetEntity(entities);
-    game.Ground().EnsureSize(config->LoopMapSize());
+    Quellar::RunServices::ForEach(svc, [&]<typename T>(T*& service, const char*, auto, auto) {
+      service = services->AddComponent<T>();
+    });
+    svc.config->LoadFromFile("Assets/GameMain/Configs/Config.json");
+    svc.scene->SetEnabled(false);  // loads are queued, never run
+    svc.event->SetEnabled(false);  // delivered by DeliverEvents only
+    PublishServices();
+    game.Ground().EnsureSize(svc.config->LoopMapSize());
     Quellar::GameBaseTestAccess::SetHud(game, &hud);
   }
   ~RunFixture() override {
@@ -126,10 +111,14 @@ class RunFixture : public CarFixture {
   }
   /// Sets the run up (not the first run unless told) and waits for the release after 1 s.
   void Start(Quellar::Car* c, float angle = 30.0f, bool firstRun = false) {
-    setting->SetInt("Guide_1", firstRun ? 0 : 1);
-    setting->SetInt("Guide_2", 1);
+    svc.setting->SetInt("Guide_1", firstRun ? 0 : 1);
+    svc.setting->SetInt("Guide_2", 1);
     game.Initialize(angle, c);
     for (int i = 0; i < 70 && game.DialogShowed(); ++i) world.Step(1.0 / 60.0);
+  }
+  /// Hands GameEntry every service of svc (a test may have taken one away).
+  void PublishServices() {
+    Quellar::RunServices::ForEach(svc, [](auto* service, const char*, auto, auto set) { set(service); });
   }
   /// Frames of the run controller and the world together, as the main procedure drives them.
   void RunFrames(int n, float dt = 1.0f / 60.0f) {
@@ -138,23 +127,15 @@ class RunFixture : public CarFixture {
       world.Step(dt);
     }
   }
-  int Money() const { return setting->GetInt("GameMoney", 0); }
+  int Money() const { return svc.setting->GetInt("GameMoney", 0); }
   /// Hands the events queued so far to their handlers, as the game's event service does each frame.
-  void DeliverEvents() { events->Update(); }
+  void DeliverEvents() { svc.event->Update(); }
 
   engine::GameObject* services = nullptr;
-  framework::SettingComponent* setting = nullptr;
-  Quellar::ConfigComponent* config = nullptr;
-  framework::BaseComponent* base = nullptr;
+  /// The run's services, each a component of `services`.
+  Quellar::RunServices svc;
   /// Analytics and bonuses the run reports, as the native side receives them.
   std::shared_ptr<Quellar::ScriptedNativeService> native = std::make_shared<Quellar::ScriptedNativeService>();
-  Quellar::SDKComponent* sdk = nullptr;
-  framework::SoundComponent* sound = nullptr;
-  framework::UIComponent* ui = nullptr;
-  framework::SceneComponent* scenes = nullptr;
-  framework::DataTableComponent* tables = nullptr;
-  framework::EventComponent* events = nullptr;
-  framework::EntityComponent* entities = nullptr;
   RecordingHud hud;
   Quellar::SurvivalGame game;
 };
