@@ -63,10 +63,7 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
       PlayAnimator("Firex3", "X3");
       if (MenuForm* menu = DialogSupport::MainForm()) {
         menu->UpdataText("HuoDongCiShu", {trebletimes});
-        if (trebletimes <= 0) {
-          menu->HideObject("Huodong");
-          menu->HideObject("HuodongParticle");
-        }
+        if (trebletimes <= 0) menu->ShowEveningBanner(false);
       }
     }
     if (doubleTimes > 2 && sdk->GetADStatus(ADType::RewardVideo)) {

@@ -82,8 +82,8 @@ void GuideDialogFrom::OnDestroy() {
 void GuideDialogFrom::PlaceFirstBubble() {
   if (guideIndex != kFirstGuide) return;
   MenuForm* menu = DialogSupport::MainForm();
-  engine::GameObject* banner = menu ? menu->GetObj("Huodong") : nullptr;
-  const int below = banner && banner->ActiveInHierarchy() ? 1 : 0;
+  const engine::RectTransform* banner = menu ? menu->ShownEveningBanner() : nullptr;
+  const int below = banner ? 1 : 0;
   if (below == m_BubbleBelowBanner) return;
   engine::GameObject* step = GetGameObject()->FindDescendant("Guide1");
   engine::GameObject* bubble = step ? step->FindDescendant("Bubble") : nullptr;
@@ -98,8 +98,7 @@ void GuideDialogFrom::PlaceFirstBubble() {
   engine::Vector2 position = m_AuthoredBubblePosition, size = m_AuthoredBubbleSize;
   if (below) {
     // Both hang from the top of the same reference screen: the bubble's top goes under the banner's bottom.
-    const auto* b = banner->GetComponent<engine::RectTransform>();
-    const float bannerBottom = -b->AnchoredPosition().y + b->SizeDelta().y * b->Pivot().y;
+    const float bannerBottom = -banner->AnchoredPosition().y + banner->SizeDelta().y * banner->Pivot().y;
     position = {0.0f, -(bannerBottom + kBannerGap)};
     size = {kUnderBannerWidth, kUnderBannerHeight};
   }

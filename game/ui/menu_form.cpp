@@ -536,13 +536,21 @@ void MenuForm::OnOpen(const std::any& userData) {
   if (Settings().GetString(S::TrebleDate) != today && hour > 18 && hour < 24) {
     Settings().SetString(S::TrebleDate, today);
     Nodes().SetInt(S::Trebletimes, 3);
-    ShowObject("Huodong");
-    ShowObject("HuodongParticle");
+    ShowEveningBanner(true);
     UpdataText("HuoDongCiShu", {3});
     return;
   }
-  HideObject("Huodong");
-  HideObject("HuodongParticle");
+  ShowEveningBanner(false);
+}
+
+void MenuForm::ShowEveningBanner(bool show) {
+  GetObj("Huodong")->SetActive(show);
+  GetObj("HuodongParticle")->SetActive(show);
+}
+
+const engine::RectTransform* MenuForm::ShownEveningBanner() const {
+  engine::GameObject* banner = GetObj("Huodong");
+  return banner->ActiveInHierarchy() ? banner->GetComponent<engine::RectTransform>() : nullptr;
 }
 
 void MenuForm::OnClose(bool isShutdown, const std::any& userData) {

@@ -10,6 +10,7 @@
 
 namespace engine {
 struct PointerEventData;
+class RectTransform;
 class Toggle;
 }
 
@@ -45,6 +46,10 @@ class MenuForm : public UGuiForm {
   virtual void PlayDiamondAnimator();
   /// Refreshes money, diamonds, the badges and the upgrade buttons from the saved values.
   virtual void Flush();
+  /// Shows or hides the evening bonus banner with its particles.
+  void ShowEveningBanner(bool show);
+  /// Where the evening bonus banner stands while it shows; null while it is hidden.
+  const engine::RectTransform* ShownEveningBanner() const;
 
   // ---- upgrades
   virtual void OnAddForceButtonClick(bool isOn);
