@@ -5,32 +5,27 @@
 
 #include "engine/core/exceptions.h"
 #include "engine/core/log.h"
+#include "engine/core/world_internal.h"
 
 namespace engine {
 
 namespace {
 World* g_Current = nullptr;
-}
 
-struct World::RoutineEntry {
-  RoutineId id = 0;
-  Component* host = nullptr;
-  std::vector<Routine::Handle> stack;  // back() is the innermost running routine
-  bool dead = false;
-  bool running = false;
+// Makes `world` the current one for a scope; then the one before is current again (`world` stays
+// when there was none).
+class CurrentWorldScope {
+ public:
+  explicit CurrentWorldScope(World* world) : m_World(world), m_Previous(g_Current) { g_Current = world; }
+  ~CurrentWorldScope() { g_Current = m_Previous ? m_Previous : m_World; }
+  CurrentWorldScope(const CurrentWorldScope&) = delete;
+  CurrentWorldScope& operator=(const CurrentWorldScope&) = delete;
 
-  void DestroyFrames() {
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-      // A frame waiting on a nested routine owns that handle too.
-      if (auto nested = it->promise().nested) {
-        it->promise().nested = {};
-        if (std::find(stack.begin(), stack.end(), nested) == stack.end()) nested.destroy();
-      }
-      it->destroy();
-    }
-    stack.clear();
-  }
+ private:
+  World* m_World;
+  World* m_Previous;
 };
+}  // namespace
 
 World::World(std::unique_ptr<Clock> clock, uint64_t seed)
     : m_Clock(clock ? std::move(clock) : std::make_unique<SteadyClock>()), m_Random(seed) {
@@ -54,8 +49,6 @@ World::~World() {
 World* World::Current() { return g_Current; }
 void World::MakeCurrent() { g_Current = this; }
 
-namespace {
-// Logs the exception being handled, naming `what`.
 void LogCurrentException(const char* what) {
   try {
     throw;
@@ -68,6 +61,7 @@ void LogCurrentException(const char* what) {
   }
 }
 
+namespace {
 // Guard without a std::function, for the per-component hooks of the frame passes.
 template <typename F>
 void Guarded(const char* what, F&& fn) {
@@ -395,8 +389,7 @@ void World::ForEachSystem(F&& fn) {
 // ---------------------------------------------------------------- frame loop
 
 void World::Frame() {
-  World* previous = g_Current;
-  g_Current = this;
+  CurrentWorldScope current(this);
   m_InFrame = true;
 
   double now = m_Clock->Now();
@@ -457,7 +450,6 @@ void World::Frame() {
   RunRoutines(true);
   FlushDestroyed();
   m_InFrame = false;
-  g_Current = previous ? previous : this;
 }
 
 void World::Step(double seconds) {
@@ -478,165 +470,23 @@ bool World::RunUntil(const std::function<bool()>& condition, double maxSeconds, 
   return true;
 }
 
+template <typename F>
+void World::Broadcast(const char* what, F&& hook) {
+  CurrentWorldScope current(this);
+  ForEachLive(m_Live, [&](Component* c) { Guard(what, [&] { hook(*c); }); });
+}
+
 void World::SetApplicationPaused(bool paused) {
-  World* previous = g_Current;
-  g_Current = this;
-  ForEachLive(m_Live, [&](Component* c) { Guard("OnApplicationPause", [&] { c->OnApplicationPause(paused); }); });
-  g_Current = previous ? previous : this;
+  Broadcast("OnApplicationPause", [&](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SaveApplicationState() {
-  World* previous = g_Current;
-  g_Current = this;
-  ForEachLive(m_Live, [&](Component* c) { Guard("OnApplicationSave", [&] { c->OnApplicationSave(); }); });
-  g_Current = previous ? previous : this;
+  Broadcast("OnApplicationSave", [](Component& c) { c.OnApplicationSave(); });
 }
 
 void World::ApplicationQuit() {
-  World* previous = g_Current;
-  g_Current = this;
-  ForEachLive(m_Live, [&](Component* c) { Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); }); });
-  g_Current = previous ? previous : this;
+  Broadcast("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
   RequestQuit();
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineId World::StartRoutine(Component* host, Routine routine) {
-  if (!routine.Valid()) return 0;
-  if (!host || host->m_Destroyed || !host->m_GameObject->ActiveInHierarchy()) {
-    Log::Warning("Routine could not be started because the host object '{0}' is inactive.",
-                 host && host->m_GameObject ? host->m_GameObject->Name() : std::string("null"));
-    return 0;
-  }
-  auto entry = std::make_unique<RoutineEntry>();
-  entry->id = m_NextRoutineId++;
-  entry->host = host;
-  entry->stack.push_back(routine.Release());
-  RoutineEntry* raw = entry.get();
-  RoutineId id = raw->id;
-  m_Routines.push_back(std::move(entry));
-  // Runs at once up to its first wait.
-  if (!ResumeRoutine(*raw)) raw->dead = true;
-  return id;
-}
-
-void World::StopRoutine(RoutineId id) {
-  for (auto& r : m_Routines)
-    if (r->id == id) r->dead = true;
-}
-
-void World::StopRoutinesOf(const Component* host) {
-  for (auto& r : m_Routines)
-    if (r->host == host) r->dead = true;
-}
-
-void World::StopRoutinesOf(const GameObject* object) {
-  for (auto& r : m_Routines)
-    if (r->host && r->host->m_GameObject == object) r->dead = true;
-}
-
-int World::RoutineCount() const {
-  int n = 0;
-  for (auto& r : m_Routines)
-    if (!r->dead) ++n;
-  return n;
-}
-
-bool World::ResumeRoutine(RoutineEntry& e) {
-  e.running = true;
-  bool alive = true;
-  while (true) {
-    Routine::Handle top = e.stack.back();
-    auto& p = top.promise();
-    p.wait = WaitKind::None;
-    p.condition = nullptr;
-    top.resume();
-    if (p.error) {
-      std::exception_ptr err = p.error;
-      p.error = nullptr;
-      try {
-        std::rethrow_exception(err);
-      } catch (const GameException& ex) {
-        Log::Error("{0}: {1} (in routine of '{2}')", ex.Kind(), ex.what(), e.host->m_GameObject->Name());
-      } catch (const std::exception& ex) {
-        Log::Error("Exception: {0} (in routine of '{1}')", ex.what(), e.host->m_GameObject->Name());
-      } catch (...) {
-        Log::Error("Unknown exception (in routine of '{0}')", e.host->m_GameObject->Name());
-      }
-      alive = false;
-      break;
-    }
-    if (e.dead) { alive = false; break; }  // stopped from inside
-    if (top.done()) {
-      top.destroy();
-      e.stack.pop_back();
-      if (e.stack.empty()) { alive = false; break; }
-      e.stack.back().promise().wait = WaitKind::None;
-      continue;  // the parent goes on at once
-    }
-    if (p.wait == WaitKind::Nested) {
-      Routine::Handle child = p.nested;
-      p.nested = {};
-      e.stack.push_back(child);
-      continue;
-    }
-    break;  // waiting
-  }
-  e.running = false;
-  return alive;
-}
-
-void World::RunRoutines(bool endOfFrame) {
-  size_t n = m_Routines.size();
-  for (size_t i = 0; i < n && i < m_Routines.size(); ++i) {
-    RoutineEntry* e = m_Routines[i].get();
-    if (e->dead || e->stack.empty()) continue;
-    if (e->host->m_Destroyed || !e->host->m_GameObject->ActiveInHierarchy()) {
-      e->dead = true;
-      continue;
-    }
-    auto& p = e->stack.back().promise();
-    bool ready = false;
-    if (endOfFrame) {
-      ready = p.wait == WaitKind::EndOfFrame;
-    } else {
-      switch (p.wait) {
-        case WaitKind::Seconds: ready = m_Time.time + 1e-9 >= p.waitUntilTime; break;
-        case WaitKind::NextFrame: ready = m_Time.frameCount > p.waitFrame; break;
-        case WaitKind::None: ready = true; break;
-        case WaitKind::Until: {
-          bool ok = Guard("routine condition", [&] { ready = p.condition && p.condition(); });
-          if (!ok) { e->dead = true; continue; }
-          break;
-        }
-        case WaitKind::EndOfFrame:
-        case WaitKind::Nested: break;
-      }
-    }
-    if (ready && !ResumeRoutine(*e)) e->dead = true;
-  }
-  // Drop finished and stopped routines (never one that is running further up the stack).
-  auto it = std::remove_if(m_Routines.begin(), m_Routines.end(), [](auto& r) {
-    if (!r->dead || r->running) return false;
-    r->DestroyFrames();
-    return true;
-  });
-  m_Routines.erase(it, m_Routines.end());
-}
-
-// ---------------------------------------------------------------- awaitables
-
-void WaitForSeconds::await_suspend(Routine::Handle h) const {
-  World* w = World::Current();
-  h.promise().wait = WaitKind::Seconds;
-  h.promise().waitUntilTime = (w ? w->GetTime().time : 0.0) + seconds;
-}
-
-void NextFrame::await_suspend(Routine::Handle h) const {
-  World* w = World::Current();
-  h.promise().wait = WaitKind::NextFrame;
-  h.promise().waitFrame = w ? static_cast<long>(w->GetTime().frameCount) : 0;
 }
 
 }  // namespace engine

@@ -169,6 +169,9 @@ class World {
   void ForEachLive(LiveList& list, F&& fn);
   template <typename F>
   void ForEachSystem(F&& fn);
+  /// Calls `hook` on every enabled component, guarded, with this world current.
+  template <typename F>
+  void Broadcast(const char* what, F&& hook);
 
   std::unique_ptr<Clock> m_Clock;
   Time m_Time;
