@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/exceptions.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -110,6 +112,37 @@ TEST_F(RoutineFixture, ExceptionEndsOnlyThatRoutine) {
   host->StartRoutine(Seconds(trace, 0.05f));
   world.StepFrames(10);
   EXPECT_EQ(trace.back(), "end");
+}
+
+// What a routine throws is logged as an error with its kind and the host's name, like a hook's.
+TEST(RoutineErrors, AreLoggedWithTheirKindAndTheHostsName) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    const char* logged;
+  } cases[] = {
+      {"game", [] { throw ArgumentException("no such car"); },
+       "ArgumentException: no such car (in routine of 'Host')"},
+      {"standard", [] { throw std::runtime_error("bad"); }, "Exception: bad (in routine of 'Host')"},
+      {"other", [] { throw 7; }, "Unknown exception (in routine of 'Host')"},
+  };
+  for (const Case& c : cases) {
+    RoutineEnv f;
+    std::vector<std::string> errors;
+    int sink = Log::AddSink([&](LogLevel level, const std::string& line) {
+      if (level == LogLevel::Error) errors.push_back(line);
+    });
+    auto failing = [&]() -> Routine {
+      co_await NextFrame{};
+      c.raise();
+    };
+    f.host->StartRoutine(failing());
+    f.world.StepFrames(3);
+    Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_NE(errors[0].find(c.logged), std::string::npos) << c.name << ": " << errors[0];
+    EXPECT_EQ(f.world.RoutineCount(), 0) << c.name;
+  }
 }
 
 TEST_F(RoutineFixture, EndOfFrameRunsAfterLateUpdate) {
