@@ -96,8 +96,11 @@ class MenuForm : public UGuiForm {
   bool ReceiveMessage(const std::string& method, const std::string& argument) override;
 
  private:
+  // The upgrade cards (menu_form_upgrades.cpp).
   struct Upgrade;
   static const Upgrade kUpgrades[4];  // Force, Drag, Oil, OffLine
+  /// A press of a card is one "on" notification: its toggle springs back at once.
+  void SpringUpgradeTogglesBack();
   void PressUpgrade(int index, bool isOn);
   void VideoReward(int index);
   float UpgradeCost(int index) const;
