@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
+#include "framework/base/named_groups.h"
 #include "framework/resource/resource_component.h"
 #include "framework/resource/service_events.h"
 
@@ -68,16 +69,10 @@ bool EntityComponent::AddEntityGroup(const std::string& entityGroupName, float i
 }
 
 EntityGroup* EntityComponent::GetEntityGroup(const std::string& entityGroupName) const {
-  for (auto& g : m_Groups)
-    if (g->Name() == entityGroupName) return g.get();
-  return nullptr;
+  return FindNamedGroup(m_Groups, entityGroupName);
 }
 
-std::vector<EntityGroup*> EntityComponent::GetAllEntityGroups() const {
-  std::vector<EntityGroup*> out;
-  for (auto& g : m_Groups) out.push_back(g.get());
-  return out;
-}
+std::vector<EntityGroup*> EntityComponent::GetAllEntityGroups() const { return AllGroups(m_Groups); }
 
 Entity* EntityComponent::GetEntity(int entityId) const {
   auto it = m_Entities.find(entityId);

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
+#include "framework/base/named_groups.h"
 #include "framework/resource/resource_component.h"
 #include "framework/resource/service_events.h"
 
@@ -124,16 +125,10 @@ bool SoundComponent::AddSoundGroup(const std::string& soundGroupName, int soundA
 }
 
 SoundGroup* SoundComponent::GetSoundGroup(const std::string& soundGroupName) const {
-  for (auto& g : m_Groups)
-    if (g->Name() == soundGroupName) return g.get();
-  return nullptr;
+  return FindNamedGroup(m_Groups, soundGroupName);
 }
 
-std::vector<SoundGroup*> SoundComponent::GetAllSoundGroups() const {
-  std::vector<SoundGroup*> out;
-  for (auto& g : m_Groups) out.push_back(g.get());
-  return out;
-}
+std::vector<SoundGroup*> SoundComponent::GetAllSoundGroups() const { return AllGroups(m_Groups); }
 
 std::vector<int> SoundComponent::GetAllLoadingSoundSerialIds() const {
   std::vector<int> out;

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/component_registry.h"
+#include "framework/base/named_groups.h"
 #include "framework/resource/resource_component.h"
 #include "framework/resource/service_events.h"
 
@@ -103,16 +104,10 @@ bool UIComponent::AddUIGroup(const std::string& uiGroupName, int depth) {
 }
 
 UIGroup* UIComponent::GetUIGroup(const std::string& uiGroupName) const {
-  for (auto& g : m_Groups)
-    if (g->Name() == uiGroupName) return g.get();
-  return nullptr;
+  return FindNamedGroup(m_Groups, uiGroupName);
 }
 
-std::vector<UIGroup*> UIComponent::GetAllUIGroups() const {
-  std::vector<UIGroup*> out;
-  for (auto& g : m_Groups) out.push_back(g.get());
-  return out;
-}
+std::vector<UIGroup*> UIComponent::GetAllUIGroups() const { return AllGroups(m_Groups); }
 
 bool UIComponent::SetUIGroupDepth(const std::string& uiGroupName, int depth) {
   UIGroup* g = GetUIGroup(uiGroupName);
