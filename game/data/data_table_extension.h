@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace framework {
-class DataTableComponent;
-}
+#include "framework/datatable/data_table_component.h"
+#include "game/shell/game_entry.h"
 
 namespace Quellar {
 
@@ -21,6 +20,14 @@ class DataTableExtension {
                             std::any userData);
   /// Splits one line at tabs, keeping empty fields.
   static std::vector<std::string> SplitDataRow(const std::string& dataRowText);
+
+  /// The row with this id of Row's loaded table; nullptr when the game has no such table or row.
+  template <typename Row>
+  static const Row* FindRow(int id) {
+    auto* tables = GameEntry::DataTable();
+    const auto* table = tables ? tables->GetDataTable<Row>() : nullptr;
+    return table ? table->GetDataRow(id) : nullptr;
+  }
 };
 
 }  // namespace Quellar

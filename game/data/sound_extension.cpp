@@ -7,6 +7,7 @@
 #include "framework/sound/sound_group.h"
 #include "game/data/asset_utility.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 
@@ -15,18 +16,22 @@ namespace Quellar {
 using engine::Log;
 
 namespace {
-template <typename Row>
-const Row* FindRow(int id) {
-  auto* tables = GameEntry::DataTable();
-  const auto* table = tables ? tables->GetDataTable<Row>() : nullptr;
-  return table ? table->GetDataRow(id) : nullptr;
+// The sound group of that name; nullptr, with a warning, when there is none.
+framework::SoundGroup* NamedGroup(framework::SoundComponent* soundComponent, const std::string& soundGroupName) {
+  if (soundGroupName.empty()) {
+    Log::Warning("Sound group is invalid.");
+    return nullptr;
+  }
+  framework::SoundGroup* group = soundComponent->GetSoundGroup(soundGroupName);
+  if (!group) Log::Warning("Sound group '{0}' is invalid.", soundGroupName);
+  return group;
 }
 }  // namespace
 
 std::optional<int> SoundExtension::PlayMusic(framework::SoundComponent* soundComponent, int musicId,
                                              std::any userData) {
   StopMusic(soundComponent);
-  const DRMusic* row = FindRow<DRMusic>(musicId);
+  const DRMusic* row = DataTableExtension::FindRow<DRMusic>(musicId);
   if (!row) {
     Log::Warning("Can not load music '{0}' from data table.", musicId);
     return std::nullopt;
@@ -50,7 +55,7 @@ void SoundExtension::StopMusic(framework::SoundComponent* soundComponent) {
 
 std::optional<int> SoundExtension::PlaySound(framework::SoundComponent* soundComponent, int soundId,
                                              engine::GameObject* bindingObject, std::any userData) {
-  const DRSound* row = FindRow<DRSound>(soundId);
+  const DRSound* row = DataTableExtension::FindRow<DRSound>(soundId);
   if (!row) {
     Log::Warning("Can not load sound '{0}' from data table.", soundId);
     return std::nullopt;
@@ -66,7 +71,7 @@ std::optional<int> SoundExtension::PlaySound(framework::SoundComponent* soundCom
 
 std::optional<int> SoundExtension::PlayUISound(framework::SoundComponent* soundComponent, int uiSoundId,
                                                std::any userData) {
-  const DRUISound* row = FindRow<DRUISound>(uiSoundId);
+  const DRUISound* row = DataTableExtension::FindRow<DRUISound>(uiSoundId);
   if (!row) {
     Log::Warning("Can not load UI sound '{0}' from data table.", uiSoundId);
     return std::nullopt;
@@ -81,15 +86,8 @@ std::optional<int> SoundExtension::PlayUISound(framework::SoundComponent* soundC
 }
 
 void SoundExtension::Mute(framework::SoundComponent* soundComponent, const std::string& soundGroupName, bool mute) {
-  if (soundGroupName.empty()) {
-    Log::Warning("Sound group is invalid.");
-    return;
-  }
-  framework::SoundGroup* group = soundComponent->GetSoundGroup(soundGroupName);
-  if (!group) {
-    Log::Warning("Sound group '{0}' is invalid.", soundGroupName);
-    return;
-  }
+  framework::SoundGroup* group = NamedGroup(soundComponent, soundGroupName);
+  if (!group) return;
   group->SetMute(mute);
   GameEntry::Setting()->SetBool(Constant::Setting::Muted(soundGroupName), mute);
   GameEntry::Setting()->Save();
@@ -97,15 +95,8 @@ void SoundExtension::Mute(framework::SoundComponent* soundComponent, const std::
 
 void SoundExtension::SetVolume(framework::SoundComponent* soundComponent, const std::string& soundGroupName,
                                float volume) {
-  if (soundGroupName.empty()) {
-    Log::Warning("Sound group is invalid.");
-    return;
-  }
-  framework::SoundGroup* group = soundComponent->GetSoundGroup(soundGroupName);
-  if (!group) {
-    Log::Warning("Sound group '{0}' is invalid.", soundGroupName);
-    return;
-  }
+  framework::SoundGroup* group = NamedGroup(soundComponent, soundGroupName);
+  if (!group) return;
   group->SetVolume(volume);
   GameEntry::Setting()->SetFloat(Constant::Setting::Volume(soundGroupName), volume);
   GameEntry::Setting()->Save();

@@ -10,6 +10,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/data/wallet.h"
 #include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
@@ -25,9 +26,7 @@ using S = Constant::Setting;
 
 namespace {
 const DRChallenge* TaskRow(int slot) {
-  int id = GameEntry::Setting()->GetInt(S::Task(slot), 0);
-  const auto* table = GameEntry::DataTable()->GetDataTable<DRChallenge>();
-  return table ? table->GetDataRow(id) : nullptr;
+  return DataTableExtension::FindRow<DRChallenge>(GameEntry::Setting()->GetInt(S::Task(slot), 0));
 }
 std::string Slot(const char* prefix, int slot, const char* suffix = "") {
   return prefix + std::to_string(slot) + suffix;

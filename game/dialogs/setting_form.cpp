@@ -15,6 +15,7 @@
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
 #include "game/ui/menu_form.h"
+#include "game/ui/ui_parse.h"
 
 namespace Quellar {
 
@@ -76,11 +77,11 @@ void SettingForm::OnDestroy() {
 
 bool SettingForm::ReceiveMessage(const std::string& method, const std::string& argument) {
   if (method == "OnMusicMuteChanged") {
-    OnMusicMuteChanged(argument == "True" || argument == "true" || argument == "1");
+    OnMusicMuteChanged(ParseBoolArgument(argument));
     return true;
   }
   if (method == "OnGhostChanged") {
-    OnGhostChanged(argument == "True" || argument == "true" || argument == "1");
+    OnGhostChanged(ParseBoolArgument(argument));
     return true;
   }
   if (method == "OnShare") {

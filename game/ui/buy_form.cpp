@@ -23,6 +23,7 @@
 #include "framework/ui/ui_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/data/wallet.h"
 #include "game/dialogs/control_look.h"
 #include "game/dialogs/dialog_support.h"
@@ -30,6 +31,7 @@
 #include "game/run/game_events.h"
 #include "game/shell/constant.h"
 #include "game/shell/game_entry.h"
+#include "game/ui/ui_parse.h"
 
 namespace Quellar {
 
@@ -42,10 +44,7 @@ constexpr int kNewCarSound = 20002;
 constexpr int kUseSound = 20004;
 constexpr int kGarageGuideId = 5;
 
-const DRCar* CarRow(int carId) {
-  const auto* cars = GameEntry::DataTable() ? GameEntry::DataTable()->GetDataTable<DRCar>() : nullptr;
-  return cars ? cars->GetDataRow(carId) : nullptr;
-}
+const DRCar* CarRow(int carId) { return DataTableExtension::FindRow<DRCar>(carId); }
 
 int Diamonds() { return GameEntry::Setting()->GetInt(S::GameDiamond, 0); }
 int UserCarId() { return GameEntry::Setting()->GetInt(S::UserCarId, S::UserCarIdDefault); }
@@ -554,7 +553,7 @@ void BuyForm::OnSuerButtonClick() {
 }
 
 bool BuyForm::ReceiveMessage(const std::string& method, const std::string& argument) {
-  const bool on = argument == "True" || argument == "true";
+  const bool on = ParseBoolArgument(argument);
   if (method == "OnChangeCar") {
     int newPage = 0, oldPage = 0;
     auto comma = argument.find(',');

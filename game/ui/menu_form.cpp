@@ -26,6 +26,7 @@
 #include "game/data/asset_utility.h"
 #include "game/data/config_component.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/data/sound_extension.h"
 #include "game/native/sdk_component.h"
 #include "game/run/game_events.h"
@@ -48,12 +49,6 @@ constexpr float kSteerNeedleFactor = 0.3f;
 
 framework::SettingComponent& Settings() { return *GameEntry::Setting(); }
 framework::DataNodeComponent& Nodes() { return *GameEntry::DataNode(); }
-
-const DRLevel* LevelRowById(int id) {
-  auto* tables = GameEntry::DataTable();
-  const auto* table = tables ? tables->GetDataTable<DRLevel>() : nullptr;
-  return table ? table->GetDataRow(id) : nullptr;
-}
 
 }  // namespace
 
@@ -106,7 +101,7 @@ void MenuForm::UpdataMixDis(int dis) {
   const int level = Settings().GetInt(S::GameLevel, S::GameLevelDefault);
   int passed = 0;
   for (int n = 1;; ++n) {
-    const DRLevel* row = LevelRowById(level + n);
+    const DRLevel* row = DataTableExtension::FindRow<DRLevel>(level + n);
     if (!row) {
       // Past the last level: keep the highest target for the display.
       Log::Warning("Level DataTable not found id = {0}.", level + n);
@@ -320,7 +315,7 @@ void MenuForm::OnOpen(const std::any& userData) {
   UpdataMoney(Settings().GetInt(S::GameMoney, 0), 0, false);
 
   int nextLevel = Settings().GetInt(S::GameLevel, S::GameLevelDefault) + 1;
-  drLevel = LevelRowById(nextLevel);
+  drLevel = DataTableExtension::FindRow<DRLevel>(nextLevel);
   if (drLevel) UpdataLevelDis(drLevel->Exp());
   else Log::Warning("Level DataTable not found id = {0}.", nextLevel);
 
@@ -399,11 +394,11 @@ void MenuForm::OnReveal() {
 }
 
 bool MenuForm::ReceiveMessage(const std::string& method, const std::string& argument) {
-  auto isOn = [&] { return argument == "True" || argument == "true" || argument == "1"; };
-  if (method == "OnAddForceButtonClick") OnAddForceButtonClick(isOn());
-  else if (method == "OnDragButtonClick") OnDragButtonClick(isOn());
-  else if (method == "OnAddOilButtonClick") OnAddOilButtonClick(isOn());
-  else if (method == "OnAddOffLineButtonClick") OnAddOffLineButtonClick(isOn());
+  const bool on = ParseBoolArgument(argument);
+  if (method == "OnAddForceButtonClick") OnAddForceButtonClick(on);
+  else if (method == "OnDragButtonClick") OnDragButtonClick(on);
+  else if (method == "OnAddOilButtonClick") OnAddOilButtonClick(on);
+  else if (method == "OnAddOffLineButtonClick") OnAddOffLineButtonClick(on);
   else if (method == "OnCarButtonClick") OnCarButtonClick();
   else if (method == "OnSettingClick") OnSettingClick();
   else if (method == "OnShopClick") OnShopClick();

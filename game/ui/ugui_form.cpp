@@ -187,7 +187,7 @@ bool UGuiForm::ReceiveMessage(const std::string& method, const std::string& argu
     return true;
   }
   if (method == "Close") {
-    Close(argument == "True" || argument == "true");
+    Close(ParseBoolArgument(argument));
     return true;
   }
   return false;

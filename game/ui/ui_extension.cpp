@@ -12,6 +12,7 @@
 #include "framework/ui/ui_group.h"
 #include "game/data/asset_utility.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/shell/game_entry.h"
 #include "game/ui/slider.h"
 #include "game/ui/ugui_form.h"
@@ -19,11 +20,7 @@
 namespace Quellar {
 
 namespace {
-const DRUIForm* FormRow(int uiFormId) {
-  auto* tables = GameEntry::DataTable();
-  const auto* table = tables ? tables->GetDataTable<DRUIForm>() : nullptr;
-  return table ? table->GetDataRow(uiFormId) : nullptr;
-}
+const DRUIForm* FormRow(int uiFormId) { return DataTableExtension::FindRow<DRUIForm>(uiFormId); }
 
 framework::UIForm* FindForm(framework::UIComponent* ui, int uiFormId, const std::string& uiGroupName) {
   const DRUIForm* row = FormRow(uiFormId);

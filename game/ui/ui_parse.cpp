@@ -16,4 +16,8 @@ int ParseIntArgument(const std::string& argument, const std::string& method) {
   return value;
 }
 
+bool ParseBoolArgument(const std::string& argument) {
+  return argument == "True" || argument == "true" || argument == "1";
+}
+
 }  // namespace Quellar

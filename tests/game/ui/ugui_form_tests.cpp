@@ -18,6 +18,7 @@
 #include "game/ui/slider.h"
 #include "game/ui/ui_extension.h"
 #include "game/ui/ui_helper.h"
+#include "game/ui/ui_parse.h"
 #include "tests/game/ui/form_fixture.h"
 
 using engine::GameObject;
@@ -195,6 +196,17 @@ TEST_F(FormTest, LayoutMessagesReachTheFormAndBadArgumentsAreNamed) {
   EXPECT_EQ(form->pings, 1);
   EXPECT_FALSE(engine::World::Guard("button", [&] { form->ReceiveMessage("OpenUIForm", "ten"); }));
   EXPECT_TRUE(Logged("'OpenUIForm' needs a whole number, not 'ten'."));
+}
+
+// Every switch message (a form's close, the garage's and settings' toggles, the upgrade cards) reads
+// its argument alike.
+TEST(LayoutArguments, ASwitchIsOnForTrueInEitherCaseOrOne) {
+  const struct {
+    const char* argument;
+    bool on;
+  } cases[] = {{"True", true}, {"true", true}, {"1", true},  {"False", false}, {"false", false},
+               {"0", false},   {"", false},    {"TRUE", false}, {" True", false}};
+  for (const auto& c : cases) EXPECT_EQ(Quellar::ParseBoolArgument(c.argument), c.on) << "'" << c.argument << "'";
 }
 
 TEST_F(FormTest, NullMainFontIsRefusedAndTheOldOneKept) {
