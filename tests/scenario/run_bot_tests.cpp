@@ -129,9 +129,7 @@ TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
   // trigger stay awake); pickups ahead are drawn with their own materials.
   Scenario s;
   ASSERT_TRUE(s.Boot());
-  AutoplayBot::Options options;
-  options.maxRuns = 2;
-  auto bot = AutoplayBot::Install(s.App(), options);
+  auto bot = InstallBot(s, 2);
   int hiddenAwake = 0, drawnBehind = 0, shownAhead = 0, hiddenAhead = 0;
   bool done = s.RunUntil(
       [&] {
