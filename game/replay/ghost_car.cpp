@@ -115,6 +115,7 @@ GhostCar* GhostCar::Create(engine::World& world, const ReplayFile& best, GameBas
   std::shared_ptr<engine::Mesh> mesh = MergedModel(*car->GetGameObject());
   if (!mesh) return nullptr;
   engine::GameObject* root = world.CreateObject("GhostCar");
+  root->SetLayer(kLayer);
   root->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
   auto* renderer = root->AddComponent<engine::MeshRenderer>();
   auto material = GhostMaterial();
@@ -122,6 +123,7 @@ GhostCar* GhostCar::Create(engine::World& world, const ReplayFile& best, GameBas
   renderer->SetCastShadows(false);
   auto* ghost = root->AddComponent<GhostCar>();
   ghost->m_Car = engine::Weak(car->GetGameObject());
+  ghost->m_Game = &game;
   ghost->m_Renderer = renderer;
   ghost->m_Material = std::move(material);
   ghost->m_Poses = best.poses;
@@ -203,7 +205,10 @@ void GhostCar::FadeNearCar() {
 void GhostCar::PlaceMarker() {
   engine::RectTransform* rect = m_MarkerRect.Get();
   if (!rect || m_Target <= 0.0f) return;
-  float d = std::clamp(m_Pose.position.z, 0.0f, m_Target);
+  // Until the car is let go the player's marker stands at the bar's start while both cars wait at
+  // the start line; the ghost's recorded run waited there just as long.
+  m_Released = m_Released || (m_Game && !m_Game->DialogShowed());
+  float d = m_Released ? std::clamp(m_Pose.position.z, 0.0f, m_Target) : 0.0f;
   float x = std::round(d / m_Target * m_BarWidth - m_BarWidth / 2.0f);
   if (m_MarkerPlaced && x == m_MarkerX) return;
   m_MarkerX = x;

@@ -2,6 +2,7 @@
 // The ghost of the best run: a see-through copy of the car (body and wheels merged into one mesh,
 // one renderer, no shadow) that follows the recorded path, with a marker on the distance bar. It has
 // no collider and no body; a frame moves one transform, and the marker only when its pixel changes.
+// It lies on a layer of its own, which the car's contact shadow does not take for ground.
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ class GameBase;
 
 class GhostCar final : public engine::Component {
  public:
+  /// The ghost's layer: nothing else is on it (the cars' contact shadows leave it out of their ground).
+  static constexpr int kLayer = 9;
+
   /// Builds the ghost from the run's car model (the object is "GhostCar"); null when there is no car.
   static GhostCar* Create(engine::World& world, const ReplayFile& best, GameBase& game);
   static void Remove(engine::World& world, GhostCar* ghost);
@@ -40,6 +44,7 @@ class GhostCar final : public engine::Component {
   static std::shared_ptr<engine::Mesh> MergedModel(const engine::GameObject& car);
 
  private:
+  /// The marker counts the distance as the HUD counts the player's: from the moment the car is let go.
   void PlaceMarker();
   /// Fades the ghost out where it overlaps the player's car (at the start, or driving through it).
   void FadeNearCar();
@@ -50,6 +55,8 @@ class GhostCar final : public engine::Component {
   size_t m_Index = 0;
   ReplayPose m_Pose;
   engine::WeakHandle<engine::GameObject> m_Car;
+  const GameBase* m_Game = nullptr;  // the run controller: outlives the ghost, which goes when the run is left
+  bool m_Released = false;  // the run's car has been let go (the distance counts from then on)
   engine::MeshRenderer* m_Renderer = nullptr;  // on the ghost's own object
   std::shared_ptr<engine::Material> m_Material;
   float m_Alpha = -1.0f;

@@ -18,7 +18,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/contact_shadow.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "framework/setting/setting_component.h"
 #include "game/replay/ghost_car.h"
 #include "game/replay/replay_debugger_window.h"
@@ -304,6 +306,57 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
   EXPECT_EQ(s.App().Recorder()->Ghost(), nullptr);
   EXPECT_EQ(s.World().Find("GhostCar"), nullptr);
+}
+
+// The ghost of the best run starts with the car: both wait at the start line until the car is let go,
+// and on the distance bar the ghost's marker stands with the player's until then (the ghost's
+// recorded run waited there just as long). The ghost is on a layer of its own, which the car's
+// contact shadow does not take for ground, so the shadow never lies on the ghost's roof.
+TEST(Ghost, StartsWithTheCarAndIsNoGroundForItsShadow) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  auto bot = InstallBot(s, 2, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
+  ASSERT_TRUE(s.RunUntil([&] { return s.App().Recorder()->LastRun() != nullptr; }, 300.0));
+  ASSERT_TRUE(s.RunUntil([&] { return Running() && s.App().Recorder()->Ghost(); }, 120.0));
+  GhostCar* ghost = s.App().Recorder()->Ghost();
+  GameBase* game = Running();
+  ASSERT_NE(ghost->Marker(), nullptr);
+  engine::GameObject* mine = s.Find("CurrentS");
+  ASSERT_NE(mine, nullptr);
+  auto* ghostRect = ghost->Marker()->GetComponent<engine::RectTransform>();
+  const float barWidth = ghost->Marker()->Parent()->GetComponent<engine::RectTransform>()->Size().x;
+
+  // Held at the start: the same place on the bar as the player's marker, at the bar's start.
+  int held = 0;
+  while (game->DialogShowed() && held < 600) {
+    EXPECT_NEAR(ghostRect->AnchoredPosition().x, mine->GetTransform().LocalPosition().x, 1.0f) << "held frame " << held;
+    EXPECT_NEAR(ghostRect->AnchoredPosition().x, -barWidth / 2.0f, 1.0f) << "held frame " << held;
+    EXPECT_EQ(ghost->Pose(), s.App().Recorder()->Best()->poses.front()) << "held frame " << held;
+    s.Frames(1);
+    ++held;
+  }
+  EXPECT_GT(held, 30) << "the car waits about a second before it is let go";
+  // Let go: both count the distance from the start line; the ghost drives its recorded run.
+  s.Frames(60);
+  ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
+  Car* car = game->MyCar();
+  ASSERT_NE(car, nullptr);
+  EXPECT_LT(std::abs(ghost->Pose().position.z - car->GetTransform().Position().z), 30.0f)
+      << "a second after the release the ghost is near the car";
+  EXPECT_GT(ghostRect->AnchoredPosition().x, -barWidth / 2.0f) << "the ghost's marker has left the bar's start";
+
+  // Its layer is its own, and the car's shadow leaves it out of the ground.
+  engine::GameObject* g = ghost->GetGameObject();
+  EXPECT_EQ(g->Layer(), GhostCar::kLayer);
+  for (auto* r : s.World().FindObjectsOfType<engine::MeshRenderer>(true)) {
+    if (r->GetGameObject() == g) continue;
+    EXPECT_NE(r->GetGameObject()->Layer(), GhostCar::kLayer) << r->GetGameObject()->Name();
+  }
+  auto* shadow = car->GetGameObject()->GetComponent<engine::ContactShadow>();
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->groundLayers & (1u << GhostCar::kLayer), 0u) << "the ghost is no ground for the car's shadow";
+  EXPECT_NE(shadow->groundLayers & 1u, 0u) << "the road's layer is ground";
+  ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
 }
 
 TEST(Ghost, TheSettingTurnsItOff) {

@@ -7,7 +7,8 @@ Car id 10001 + i uses shape i // 5 + 1 and paint i % 5 + 1 (the Entity table poi
 
 Every car shares one physics layout, scaled to its shape, so that all cars drive alike and the
 run's balance lives in the tables, not in the models:
-  * root (layer 8): rigid body, chassis box collider, vehicle controller, engine audio, contact shadow;
+  * root (layer 8): rigid body, chassis box collider, vehicle controller, engine audio, contact shadow
+    (its ground is every layer but the ghost car's);
   * child "Body" (layer 13): the cabin as a convex hull collider, which also touches props;
   * the wheels' suspension tops lie inside the chassis box, so that wheel rays never hit the car;
   * at rest the car's origin sits on the road (y = 0);
@@ -35,6 +36,10 @@ TRAVEL = 0.25
 STIFFNESS = 40.0
 STATIC_SAG = 9.81 / (4 * STIFFNESS)   # compression at rest with four wheels
 HARDPOINT_ABOVE_BOX_BOTTOM = 0.15
+# The best run's ghost car has a layer of its own (game/replay/ghost_car.h); the contact shadow does not
+# take it for ground, or the shadow would lie on the ghost's roof when the car drives over it.
+GHOST_LAYER = 9
+SHADOW_GROUND_LAYERS = 0xFFFFFFFF & ~(1 << GHOST_LAYER)
 # Steering: gentle enough that a late, too-large slide of the finger turns the car towards the middle
 # of the road instead of across it into a spin (the sideways acceleration the steering aims for, and
 # the wheels' largest angle at walking pace).
@@ -312,7 +317,8 @@ def car(shape_index, paint_index):
              "rightingReach": 2.5},
             {"type": "EngineAudio", "clip": "engine_loop", "minPitch": 0.7, "maxPitch": 2.2, "topSpeed": 120,
              "idleVolume": 0.15, "fullVolume": 0.4},
-            {"type": "ContactShadow", "size": r3([g["W"] + 0.5, g["L"] + 0.6]), "opacity": 0.55, "fadeHeight": 12},
+            {"type": "ContactShadow", "size": r3([g["W"] + 0.5, g["L"] + 0.6]), "opacity": 0.55, "fadeHeight": 12,
+             "groundLayers": SHADOW_GROUND_LAYERS},
         ],
         "children": [
             {"name": "Body", "layer": 13, "components": [

@@ -179,8 +179,10 @@ TEST_P(Shadow, LiesOnTheHighestGroundTopBelowNotOnTheCasterItself) {
   Block("Bridge", {0, 20.5f, 60}, {20, 1, 10});  // top at 21, above the car at z = 60
   GameObject* car = Block("Car", {0, 0, 0}, {2, 1, 4});
   Block("Spoiler", {0, 0.6f, -1.5f}, {0.5f, 0.5f, 0.25f}, car);  // a part of the car
+  Block("Phantom", {0, 1, 90}, {2, 1.5f, 4})->SetLayer(9);  // top at 1.75, on a layer that is no ground
   auto* shadow = car->AddComponent<ContactShadow>();
   shadow->fadeHeight = 10;
+  shadow->groundLayers = ~(1u << 9);
   if (GetParam()) {
     CullingSystem::Install(world);
     GameObject* eye = world.CreateObject("Eye");
@@ -201,6 +203,7 @@ TEST_P(Shadow, LiesOnTheHighestGroundTopBelowNotOnTheCasterItself) {
       {"high above the road", {0, 5, 0}, true, 0.25f, 0.6f * (1 - 0.475f)},
       {"above the ramp", {0, 5, 30}, true, 3.0f, 0.6f * (1 - 0.2f)},
       {"under the bridge", {0, 1, 60}, true, 0.25f, 0.6f * (1 - 0.075f)},
+      {"above a block on a layer left out of the ground", {0, 3, 90}, true, 0.25f, 0.6f * (1 - 0.275f)},
       {"beside the road: the fallback height", {50, 2, 0}, true, 0.0f, 0.6f * (1 - 0.2f)},
       {"below the fallback height, nothing under", {50, -3, 0}, false, 0.0f, 0.0f},
   };
