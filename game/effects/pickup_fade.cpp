@@ -52,10 +52,11 @@ const View& ViewOf(const engine::World& world) {
 
 }  // namespace
 
-float PickupFade::Shown(float depth, float carDepth, float fadeLength, float nearHide) {
+float PickupFade::Shown(float depth, float carDepth, float fadeLength, float nearHide, float passLength) {
   const float span = std::max(fadeLength, 0.01f);
   float shown = std::clamp((depth - nearHide) / span, 0.0f, 1.0f);
-  if (carDepth >= 0.0f) shown = std::min(shown, std::clamp(1.0f - (carDepth - depth) / span, 0.0f, 1.0f));
+  if (carDepth >= 0.0f)
+    shown = std::min(shown, std::clamp(1.0f - (carDepth - depth - passLength) / span, 0.0f, 1.0f));
   return shown;
 }
 
@@ -72,7 +73,7 @@ void PickupFade::LateUpdate() {
   float shown = 1.0f;
   if (view.camera) {
     const float depth = glm::dot(GetTransform().Position() - view.eye, view.forward);
-    shown = Shown(depth, view.carDepth, fadeLength, nearHide);
+    shown = Shown(depth, view.carDepth, fadeLength, nearHide, passLength);
   }
   Apply(std::round(shown * 8.0f) / 8.0f);
 }
@@ -109,6 +110,7 @@ void PickupFade::OnDisable() { Apply(1.0f); }
 void PickupFade::Deserialize(const nlohmann::json& d) {
   fadeLength = std::max(0.01f, engine::json::Float(d, "fadeLength", fadeLength));
   nearHide = std::max(0.0f, engine::json::Float(d, "nearHide", nearHide));
+  passLength = std::max(0.0f, engine::json::Float(d, "passLength", passLength));
 }
 
 }  // namespace Quellar

@@ -1,6 +1,7 @@
 #pragma once
-// Takes a pickup out of the picture once the car has gone past it. The camera rides behind the car,
-// so a coin left beside the car would otherwise sweep past the lens, huge, for a moment. Only the
+// Takes a pickup (or a speed pad) out of the picture once the car has gone past it. The camera rides
+// behind the car, so a coin left beside the car, or a pad it flew over, would otherwise sweep past the
+// lens, huge, for a moment. Only the
 // drawing changes: the renderers stay enabled and culled as before (the prop's physics and pickup
 // follow its visibility), they are drawn see-through while the pickup fades and not at all once it
 // has, and get their own materials back as soon as it is in front of the car again.
@@ -20,19 +21,21 @@ class PickupFade final : public engine::Component {
  public:
   /// Metres behind the car (along the camera's view) over which the pickup fades out.
   float fadeLength = 3.0f;
+  /// Metres its centre is past the car's before the fade starts (half a long pad: the car is still on it).
+  float passLength = 0.0f;
   /// Closer to the camera than this (along its view) the pickup is never drawn; it fades in over
   /// the next `fadeLength` metres.
   float nearHide = 2.5f;
 
   /// How much of the pickup is drawn (1 all of it, 0 none) at `depth` metres along the camera's
   /// view, with the car's centre at `carDepth` (below 0: no car to pass).
-  static float Shown(float depth, float carDepth, float fadeLength, float nearHide);
+  static float Shown(float depth, float carDepth, float fadeLength, float nearHide, float passLength = 0.0f);
   /// What the last frame drew of it, in steps of 1/8.
   float CurrentShown() const { return m_Shown; }
 
   void LateUpdate() override;
   void OnDisable() override;
-  /// Content: "fadeLength", "nearHide" (metres).
+  /// Content: "fadeLength", "nearHide", "passLength" (metres).
   void Deserialize(const nlohmann::json& data) override;
 
  private:

@@ -124,13 +124,13 @@ TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
 }
 
 TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
-  // The camera rides behind the car: a coin left beside the car would sweep past the lens. Once the
-  // car is past it, the pickup is no longer drawn, while the camera still sees it (its body and
+  // The camera rides behind the car: a coin left beside the car, or a speed pad it drove or flew over,
+  // would sweep past the lens. Once the car is past it, the pickup is no longer drawn, while the camera still sees it (its body and
   // trigger stay awake); pickups ahead are drawn with their own materials.
   Scenario s;
   ASSERT_TRUE(s.Boot());
   auto bot = InstallBot(s, 2);
-  int hiddenAwake = 0, drawnBehind = 0, shownAhead = 0, hiddenAhead = 0;
+  int hiddenAwake = 0, drawnBehind = 0, shownAhead = 0, hiddenAhead = 0, padsHidden = 0;
   bool done = s.RunUntil(
       [&] {
         auto* main = s.InProcedure<ProcedureMain>() ? GameEntry::Procedure()->GetProcedure<ProcedureMain>() : nullptr;
@@ -146,9 +146,13 @@ TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
           if (!prop || !r || !r->IsVisible()) continue;
           const float dz = f->GetTransform().Position().z - carZ;
           const bool drawn = r->SharedMaterial() != nullptr;
-          if (dz < -4.5f && dz > -60.0f) {
+          // Gone once past its fade (a speed pad's starts when the car has left the pad), with a margin
+          // for the camera's view not lying along the road.
+          if (dz < -(f->passLength + f->fadeLength + 1.5f) && dz > -60.0f) {
             drawnBehind += drawn;
             hiddenAwake += !drawn && prop->NowVisible();
+            const int kind = prop->GetPropData() ? prop->GetPropData()->TypeId() : 0;
+            padsHidden += !drawn && kind >= 200 && kind < 210;
           } else if (dz > 12.0f && dz < 200.0f) {
             shownAhead += drawn && f->CurrentShown() == 1.0f && !r->SharedMaterial()->IsTransparent();
             hiddenAhead += !drawn;
@@ -161,6 +165,7 @@ TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
   ASSERT_TRUE(done) << s.CurrentProcedureName();
   EXPECT_EQ(drawnBehind, 0) << "frames x pickups drawn well behind the car";
   EXPECT_GT(hiddenAwake, 0) << "passed pickups the camera still sees stay awake";
+  EXPECT_GT(padsHidden, 0) << "speed pads the car has left are not drawn";
   EXPECT_EQ(hiddenAhead, 0);
   EXPECT_GT(shownAhead, 0);
   // Back on the ready screen every pickup is drawn as authored.

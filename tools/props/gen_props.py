@@ -6,7 +6,8 @@ and the ten speed pads. Built from primitives; deterministic.
 Every prop: tag "MapObject" (reset at the end of a run), layer 12 (culled 200 units from the camera,
 so only the props near the car are awake), a renderer on its root (its visibility wakes the prop), a
 "Prop" component with its kind, and a trigger that is long along the road so that a fast car cannot
-pass through it between two physics steps.
+pass through it between two physics steps. Pickups and speed pads leave the picture once the car has
+passed them (PickupFade: the drawing only).
 
     python3 tools/props/gen_props.py [--check]     --check: only compare with the files (exit 1 on a difference)
 """
@@ -82,6 +83,9 @@ def prop(name, type_id, root_renderer, trigger_size, trigger_center, children, e
 
 # Pickups leave the picture once the car has passed them (the camera rides behind it).
 FADE = {"type": "PickupFade"}
+PAD_LENGTH = 7.0
+# So do the speed pads, from when the car has left one (their centre half a pad behind its centre).
+PAD_FADE = {"type": "PickupFade", "passLength": PAD_LENGTH / 2}
 
 
 def money():
@@ -168,11 +172,11 @@ def speed_pad(k):
         z = -2.4 + i * (4.8 / max(1, 1 + k // 2))
         arrows.append(part("Arrow%d" % i, "wedge", [0, 0.09, z], glow, rotation=[0, 0, 0],
                            size=[2.6, 0.04, 1.2]))
-    return prop("SpeedPad%d" % k, 200 + k, renderer("box", base, size=[5.0, 0.12, 7.0]), [5.5, 3.0, 10.0],
+    return prop("SpeedPad%d" % k, 200 + k, renderer("box", base, size=[5.0, 0.12, PAD_LENGTH]), [5.5, 3.0, 10.0],
                 [0, 1.2, 0],
-                [part("EdgeL", "box", [-2.6, 0.05, 0], glow, size=[0.2, 0.16, 7.0]),
-                 part("EdgeR", "box", [2.6, 0.05, 0], glow, size=[0.2, 0.16, 7.0])] + arrows
-                + [sparkle("Lift", c + [0.8], rate=10, size=(0.2, 0.4), radius=2.0)])
+                [part("EdgeL", "box", [-2.6, 0.05, 0], glow, size=[0.2, 0.16, PAD_LENGTH]),
+                 part("EdgeR", "box", [2.6, 0.05, 0], glow, size=[0.2, 0.16, PAD_LENGTH])] + arrows
+                + [sparkle("Lift", c + [0.8], rate=10, size=(0.2, 0.4), radius=2.0)], extra=[PAD_FADE])
 
 
 def write(name, doc):

@@ -26,6 +26,7 @@
 #include "game/effects/glimo_sorting_object.h"
 #include "game/effects/glimo_start_random_rotation.h"
 #include "game/effects/glimo_uv_animation.h"
+#include "game/effects/pickup_fade.h"
 #include "game/effects/set_flow_tex_material.h"
 #include "game/effects/shader_animation.h"
 #include "game/effects/ui_depth.h"
@@ -88,6 +89,28 @@ TEST(AnimationCurveTest, DefaultLineClampingAndTangents) {
   AnimationCurve kept;
   kept.Read(nlohmann::json::parse(R"([[0, "x"]])"), "broken");
   EXPECT_FLOAT_EQ(kept.Evaluate(0.5f), 0.5f) << "bad content keeps the curve";
+}
+
+// How much of a pickup is drawn, by its depth along the camera's view and the car's. Fade 3 m, hidden
+// within 2.5 m of the lens; a long pad starts to fade only when its centre is half its length past the car.
+TEST(PickupFadeShown, FadesBehindTheCarAndNearTheLens) {
+  struct Case {
+    const char* what;
+    float depth, carDepth, passLength, shown;
+  } cases[] = {
+      {"ahead of the car", 40, 30, 0, 1},
+      {"level with the car", 30, 30, 0, 1},
+      {"half the fade behind it", 28.5f, 30, 0, 0.5f},
+      {"past the fade", 26.9f, 30, 0, 0},
+      {"no car: only the lens counts", 10, -1, 0, 1},
+      {"at the lens", 2, -1, 0, 0},
+      {"fading in past the lens", 4, -1, 0, 0.5f},
+      {"a pad whose centre the car just passed", 28, 30, 3.5f, 1},
+      {"a pad half its fade past", 25, 30, 3.5f, 0.5f},
+      {"a pad the car has left", 23, 30, 3.5f, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(PickupFade::Shown(c.depth, c.carDepth, 3.0f, 2.5f, c.passLength), c.shown, 1e-5f) << c.what;
 }
 
 TEST_F(EffectFixture, PositionOverLifetimeAddsCurveStepsThenSwitchesOff) {
