@@ -323,17 +323,19 @@ def effects():
 
 
 def road_sign():
-    return obj("Lupai", rect((0, 160), (480, 420)), [
+    # At rest the board hangs below the distance, its bar and the fuel gauge (the top 370 units of the
+    # screen stay clear), its post standing on the car; the clip drops it from a short way above, fading in.
+    return obj("Lupai", rect((0, 76), (480, 420)), [
         {"type": "CanvasGroup"},
         animator([state("Lupai1", "MenuLupai1.anim"), state("Lupai2", "MenuLupai2.anim")]),
         {"type": "Quellar.UIHelper"},
     ], [
-        obj("LupaiPost", rect((0, -110), (34, 220)), [pill([0.55, 0.58, 0.64, 1], 34)]),
+        obj("LupaiPost", rect((0, -68), (34, 136)), [pill([0.55, 0.58, 0.64, 1], 34)]),
         obj("LupaiBoard", rect((0, 70), (460, 220)), [image("UI_Sign.png", WHITE, sliced=24, ppu=1.0)], [
             obj("LupaiTitle", rect((0, 56), (420, 50)), [text("MenuForm.LupaiTitle", 34, [1, 1, 1, 0.9])]),
             obj("NpcPoint", rect((0, -20), (420, 80)), [text("", 50, GOLD)]),
             obj("NpcPoint2", rect((0, -20), (420, 80)), [text("", 56, WHITE)]),
-            obj("LupaiStar", rect((190, 96), (80, 80)), [image("Icon_Star.png", GOLD)]),
+            obj("LupaiStar", rect((190, 88), (80, 80)), [image("Icon_Star.png", GOLD)]),
         ]),
     ], active=False)
 
@@ -409,9 +411,9 @@ def pop_clip(name, hold, end):
 
 def sign_clip(name, record):
     return clip(name, 1.8, [
-        track("", "localPosition", [[0, 0, 700, 0], [0.35, 0, -20, 0], [0.5, 0, 12, 0], [0.62, 0, 0, 0]]),
-        track("", "localEuler", [[0, 0, 0, 8], [0.35, 0, 0, -4], [0.55, 0, 0, 2], [0.7, 0, 0, 0]]),
-        track("", "alpha", [[0, 0], [0.15, 1]]),
+        track("", "localPosition", [[0, 0, 90, 0], [0.3, 0, -16, 0], [0.45, 0, 8, 0], [0.58, 0, 0, 0]]),
+        track("", "localEuler", [[0, 0, 0, 6], [0.3, 0, 0, -3], [0.5, 0, 0, 1.5], [0.65, 0, 0, 0]]),
+        track("", "alpha", [[0, 0], [0.2, 1]]),
         track("LupaiBoard/NpcPoint", "active", [[0, 1 if record else 0]]),
         track("LupaiBoard/NpcPoint2", "active", [[0, 0 if record else 1]]),
         track("LupaiBoard/LupaiStar", "active", [[0, 1 if record else 0]]),
