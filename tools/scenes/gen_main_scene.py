@@ -94,9 +94,11 @@ def main_scene():
              "components": [{"type": "Camera", "fieldOfView": 60, "near": 0.3, "far": 1500,
                              "clearFlags": "Skybox", "layerCullSpherical": True,
                              "cullingMask": 0xFFFFFFFF & ~(1 << UI_LAYER)},
-                            # The run's follow camera, and the blur of the launch and the boosts.
+                            # The run's follow camera, and the blur of the launch and the boosts: a
+                            # short streak towards the edges; the middle of the picture, where the car
+                            # is, stays sharp.
                             {"type": "CameraScript"},
-                            {"type": "GlimoRadialBlur", "enabled": False}]}]},
+                            {"type": "GlimoRadialBlur", "enabled": False, "blurStrength": 1.3, "blurWidth": 0.4}]}]},
         # The aim indicator: an upright needle in front of the car swinging about z between -45 and +45
         # degrees; the ready procedure takes minus its z angle as the launch aim.
         {"name": "ArrowObj", "position": [0, 1.6, 76], "components": [
