@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/cached_cast.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -73,7 +74,7 @@ class GameObject {
   T* GetComponent() const {
     for (auto& c : m_Components)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = CachedCast<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
@@ -81,7 +82,7 @@ class GameObject {
     std::vector<T*> out;
     for (auto& c : m_Components)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = CachedCast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// Self first, then descendants depth first.

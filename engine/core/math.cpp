@@ -130,4 +130,18 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
   return glm::normalize(glm::slerp(from, to, std::min(1.0f, maxDegrees / angle)));
 }
 
+Matrix4 TRS(const Vector3& t, const Quaternion& r, const Vector3& s) {
+  glm::mat3 m = glm::mat3_cast(r);
+  return Matrix4(Vector4(m[0] * s.x, 0.0f), Vector4(m[1] * s.y, 0.0f), Vector4(m[2] * s.z, 0.0f), Vector4(t, 1.0f));
+}
+
+Matrix4 TRS(const Matrix4& p, const Vector3& t, const Quaternion& r, const Vector3& s) {
+  // The columns of the local matrix have 0 in w (1 for the position), and the parent's bottom row
+  // is (0, 0, 0, 1): the product's terms in p[3] are zeros, except the position's.
+  glm::mat3 m = glm::mat3_cast(r);
+  Vector3 c0 = m[0] * s.x, c1 = m[1] * s.y, c2 = m[2] * s.z;
+  return Matrix4(p[0] * c0.x + p[1] * c0.y + p[2] * c0.z, p[0] * c1.x + p[1] * c1.y + p[2] * c1.z,
+                 p[0] * c2.x + p[1] * c2.y + p[2] * c2.z, p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3]);
+}
+
 }  // namespace engine::math

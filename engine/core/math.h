@@ -55,5 +55,11 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
 float AngleBetween(const Quaternion& a, const Quaternion& b);  // degrees
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 
+/// translate(t) * rotate(r) * scale(s), and `parent` (an affine matrix) times it, written out: the
+/// 4x4 products add only zero terms to these values, so both equal what the full products give
+/// (up to the sign of a zero) at a fraction of the work.
+Matrix4 TRS(const Vector3& t, const Quaternion& r, const Vector3& s);
+Matrix4 TRS(const Matrix4& parent, const Vector3& t, const Quaternion& r, const Vector3& s);
+
 }  // namespace math
 }  // namespace engine

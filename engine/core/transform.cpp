@@ -27,14 +27,12 @@ void Transform::MarkWorldDirty() {
 }
 
 void Transform::Recompute() const {
-  Matrix4 local = glm::translate(Matrix4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
-                  glm::scale(Matrix4(1.0f), m_LocalScale);
   if (Transform* p = Parent()) {
-    m_World = p->LocalToWorldMatrix() * local;
+    m_World = math::TRS(p->LocalToWorldMatrix(), m_LocalPosition, m_LocalRotation, m_LocalScale);
     m_WorldRotation = glm::normalize(p->Rotation() * m_LocalRotation);
     m_WorldScale = p->LossyScale() * m_LocalScale;
   } else {
-    m_World = local;
+    m_World = math::TRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
     m_WorldRotation = m_LocalRotation;
     m_WorldScale = m_LocalScale;
   }
@@ -75,8 +73,9 @@ void Transform::Translate(const Vector3& delta, bool worldSpace) {
   SetPosition(Position() + (worldSpace ? delta : TransformDirection(delta)));
 }
 
-void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
-  Quaternion r = math::Euler(eulerDegrees);
+void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) { Rotate(math::Euler(eulerDegrees), worldSpace); }
+
+void Transform::Rotate(const Quaternion& r, bool worldSpace) {
   if (worldSpace) {
     SetRotation(r * Rotation());
   } else {

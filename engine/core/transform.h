@@ -68,6 +68,8 @@ class Transform {
   void Translate(const Vector3& delta, bool worldSpace = false);
   /// Rotates by Euler degrees, about local axes by default.
   void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+  /// Rotates by a rotation already made (math::Euler of the degrees gives the same as above).
+  void Rotate(const Quaternion& rotation, bool worldSpace = false);
   void LookAt(const Vector3& worldTarget, const Vector3& up = Vector3(0, 1, 0));
 
   /// A stamp that changes whenever the world placement may have changed (caches of world bounds

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/cached_cast.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -136,7 +137,7 @@ class World {
   template <typename T>
   T* GetSystem() const {
     for (auto& s : m_Systems)
-      if (auto* t = dynamic_cast<T*>(s.system.get())) return t;
+      if (auto* t = CachedCast<T>(s.system.get())) return t;
     return nullptr;
   }
 

@@ -96,7 +96,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
   bool any = false;
   std::function<void(btCollisionObject*, const btCollisionShape*, const btTransform&)> test =
       [&](btCollisionObject* obj, const btCollisionShape* shape, const btTransform& xf) {
-        if (const auto* compound = dynamic_cast<const btCompoundShape*>(shape)) {
+        if (const auto* compound = CachedCast<const btCompoundShape>(shape)) {
           for (int i = 0; i < compound->getNumChildShapes(); ++i)
             test(obj, compound->getChildShape(i), xf * compound->getChildTransform(i));
           return;
@@ -106,14 +106,14 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
         btScalar t = 0;
         btVector3 normal;
         bool ok = false;
-        if (const auto* box = dynamic_cast<const btBoxShape*>(shape)) {
+        if (const auto* box = CachedCast<const btBoxShape>(shape)) {
           btTransform inv = xf.inverse();
           btVector3 n;
           if (RayBox(inv * from, inv * to, box->getHalfExtentsWithMargin(), t, n)) {
             normal = xf.getBasis() * n;
             ok = true;
           }
-        } else if (const auto* sphere = dynamic_cast<const btSphereShape*>(shape)) {
+        } else if (const auto* sphere = CachedCast<const btSphereShape>(shape)) {
           if (RaySphere(from, to, xf.getOrigin(), sphere->getRadius(), t)) {
             normal = (from + (to - from) * t - xf.getOrigin()).normalized();
             ok = true;

@@ -24,14 +24,15 @@ bool Bounds::Intersects(const Bounds& b) const {
 }
 
 Bounds Bounds::Transformed(const Matrix4& m) const {
-  // Arvo's method: the new extents are the absolute matrix times the old extents.
-  Vector3 c = Vector3(m * Vector4(center, 1.0f));
-  Vector3 e(0.0f);
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) e[row] += std::fabs(m[col][row]) * extents[col];
+  // Arvo's method: the new extents are the absolute matrix times the old extents. Written out per
+  // row, with the sums in the order of glm's matrix-vector product and of the loop this replaced
+  // (a sum that starts from 0), so the boxes are the same to the last bit.
   Bounds out;
-  out.center = c;
-  out.extents = e;
+  for (int row = 0; row < 3; ++row) {
+    out.center[row] = (m[0][row] * center.x + m[1][row] * center.y) + (m[2][row] * center.z + m[3][row]);
+    out.extents[row] = ((0.0f + std::fabs(m[0][row]) * extents.x) + std::fabs(m[1][row]) * extents.y) +
+                       std::fabs(m[2][row]) * extents.z;
+  }
   return out;
 }
 

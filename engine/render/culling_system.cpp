@@ -40,7 +40,7 @@ void CullingSystem::SetListenersOnly(bool v) {
 namespace {
 bool Listened(Renderer* r) {
   for (auto& c : r->GetGameObject()->Components())
-    if (!c->IsDestroyed() && dynamic_cast<VisibilityReceiver*>(c.get())) return true;
+    if (!c->IsDestroyed() && CachedCast<VisibilityReceiver>(c.get())) return true;
   return false;
 }
 }  // namespace
@@ -109,7 +109,7 @@ void CullingSystem::Cull(World& world) {
     if (r->IsDestroyed()) return;
     for (auto& c : r->GetGameObject()->Components()) {
       if (c->IsDestroyed()) continue;
-      if (auto* v = dynamic_cast<VisibilityReceiver*>(c.get()))
+      if (auto* v = CachedCast<VisibilityReceiver>(c.get()))
         World::Guard(visible ? "OnBecameVisible" : "OnBecameInvisible",
                      [&] { visible ? v->OnBecameVisible() : v->OnBecameInvisible(); });
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 Canvas* CanvasOn(const GameObject& g) {
   for (auto& c : g.Components())
     if (!c->IsDestroyed())
-      if (auto* canvas = dynamic_cast<Canvas*>(c.get())) return canvas;
+      if (auto* canvas = CachedCast<Canvas>(c.get())) return canvas;
   return nullptr;
 }
 
@@ -147,31 +148,43 @@ UILayout ChildUILayout(const GameObject& child, const UILayout& parent) {
     l.localRect = {-pr.width * 0.5f, -pr.height * 0.5f, pr.width, pr.height};
   }
   const Vector3& lp = t.LocalPosition();
-  Matrix4 local = glm::translate(Matrix4(1.0f), Vector3(pivotPos.x + lp.x, pivotPos.y + lp.y, lp.z));
-  local = local * glm::mat4_cast(t.LocalRotation());
-  local = glm::scale(local, t.LocalScale());
-  l.toCanvas = parent.toCanvas * local;
+  l.toCanvas = math::TRS(parent.toCanvas, Vector3(pivotPos.x + lp.x, pivotPos.y + lp.y, lp.z), t.LocalRotation(),
+                         t.LocalScale());
   return l;
 }
 
 UILayout ComputeUILayout(const GameObject& object) {
-  std::vector<const GameObject*> chain;
-  size_t rootIndex = static_cast<size_t>(-1);
-  for (const GameObject* g = &object; g; g = g->Parent()) {
-    chain.push_back(g);
-    if (CanvasOn(*g)) rootIndex = chain.size() - 1;
+  // The chain up to the top, on the stack for the depths widgets have.
+  size_t depth = 0;
+  for (const GameObject* g = &object; g; g = g->Parent()) ++depth;
+  const GameObject* onStack[32];
+  std::vector<const GameObject*> onHeap;
+  const GameObject** chain = onStack;
+  if (depth > std::size(onStack)) {
+    onHeap.resize(depth);
+    chain = onHeap.data();
+  }
+  size_t rootIndex = 0;
+  Canvas* rootCanvas = nullptr;
+  size_t i = 0;
+  for (const GameObject* g = &object; g; g = g->Parent(), ++i) {
+    chain[i] = g;
+    if (Canvas* c = CanvasOn(*g)) {
+      rootIndex = i;
+      rootCanvas = c;
+    }
   }
   UILayout layout;
   size_t start;
-  if (rootIndex != static_cast<size_t>(-1)) {
-    layout = RootLayout(*CanvasOn(*chain[rootIndex]));
+  if (rootCanvas) {
+    layout = RootLayout(*rootCanvas);
     start = rootIndex;
   } else {
     // Outside any canvas: laid out against the reference resolution from the top-most ancestor.
     layout = ReferenceLayout();
-    start = chain.size();
+    start = depth;
   }
-  for (size_t i = start; i-- > 0;) layout = ChildUILayout(*chain[i], layout);
+  for (size_t k = start; k-- > 0;) layout = ChildUILayout(*chain[k], layout);
   return layout;
 }
 

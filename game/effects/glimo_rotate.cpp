@@ -9,7 +9,12 @@
 namespace Quellar {
 
 void GlimoRotate::Update() {
-  GetTransform().Rotate(rotateSpeed * GetWorld()->GetTime().deltaTime, /*worldSpace=*/!isLocal);
+  engine::Vector3 degrees = rotateSpeed * GetWorld()->GetTime().deltaTime;
+  if (degrees != m_StepDegrees) {
+    m_StepDegrees = degrees;
+    m_Step = engine::math::Euler(degrees);
+  }
+  GetTransform().Rotate(m_Step, /*worldSpace=*/!isLocal);
 }
 
 void GlimoRotate::Deserialize(const nlohmann::json& d) {

@@ -12,6 +12,11 @@ class GlimoRotate : public engine::Component {
 
   void Update() override;
   void Deserialize(const nlohmann::json& data) override;
+
+ private:
+  // The last step's turn: frames of one length turn by the same rotation, made once.
+  engine::Vector3 m_StepDegrees{0.0f};
+  engine::Quaternion m_Step{1, 0, 0, 0};
 };
 
 }  // namespace Quellar

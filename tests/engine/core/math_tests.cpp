@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 
@@ -68,4 +70,37 @@ TEST(Random, SeededRangesRepeatAndStayInBounds) {
     EXPECT_LE(f, 2.0f);
   }
   EXPECT_EQ(a.Range(3, 3), 3);
+}
+
+// The written-out placement must give the very values of the full 4x4 products (the world caches
+// and the UI layout depend on it to play as before), whatever the rotation, scale and parent.
+TEST(Math, TRSEqualsTheFullProductsExactly) {
+  struct Case {
+    Vector3 t;
+    Vector3 euler;
+    Vector3 s;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {{1.5f, -2.25f, 3.0f}, {10, 20, 30}, {1, 1, 1}},
+      {{-0.0f, 0.0f, -7.0f}, {0, 90, 0}, {2, 0.5f, 3}},        // a signed zero, a quarter turn
+      {{1e4f, -3.3e3f, 0.125f}, {-45, 180, 359}, {-1, 1, 1}},  // mirrored, far out
+      {{0.1f, 0.2f, 0.3f}, {89.9f, 0.1f, -12}, {1e-3f, 7, 0.0f}},  // near gimbal lock, a flat axis
+  };
+  auto full = [](const Vector3& t, const Quaternion& r, const Vector3& s) {
+    return glm::translate(Matrix4(1.0f), t) * glm::mat4_cast(r) * glm::scale(Matrix4(1.0f), s);
+  };
+  for (const Case& parentCase : cases) {
+    Matrix4 parent = full(parentCase.t, math::Euler(parentCase.euler), parentCase.s);
+    for (const Case& c : cases) {
+      Quaternion r = math::Euler(c.euler);
+      Matrix4 root = math::TRS(c.t, r, c.s), child = math::TRS(parent, c.t, r, c.s);
+      Matrix4 rootFull = full(c.t, r, c.s), childFull = parent * rootFull;
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+          EXPECT_EQ(root[col][row], rootFull[col][row]) << col << "," << row;
+          EXPECT_EQ(child[col][row], childFull[col][row]) << col << "," << row;
+        }
+    }
+  }
 }

@@ -118,6 +118,34 @@ TEST(Bounds, TransformedBoxHoldsTheTurnedCorners) {
   EXPECT_NEAR(t.extents.y, 1, 1e-5f);
 }
 
+// Culling decides when props wake, so a box must come out of the transform with the very values
+// of the plain matrix-vector form, whatever the placement.
+TEST(Bounds, TransformedBoxIsTheMatrixFormToTheBit) {
+  struct Case {
+    Vector3 center, size, t, axis;
+    float radians;
+    Vector3 scale;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {2, 2, 2}, {10, 0, 0}, {0, 1, 0}, 0.785398f, {1, 1, 1}},
+      {{0.3f, -1.7f, 2.2f}, {1, 0.5f, 3}, {-4.5f, 1e3f, 7.25f}, {1, 2, 3}, 2.1f, {0.5f, 2, -1}},
+      {{-0.0f, 0, 0}, {0, 0, 0}, {0, -0.0f, 1e5f}, {0, 0, 1}, -0.3f, {3, 3, 3}},
+      {{1e4f, 1e-3f, -5}, {0.01f, 100, 7}, {0.1f, 0.2f, 0.3f}, {1, 1, 0}, 3.0f, {1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    Bounds b(c.center, c.size);
+    Matrix4 m = glm::scale(glm::rotate(glm::translate(Matrix4(1), c.t), c.radians, c.axis), c.scale);
+    Vector3 center = Vector3(m * Vector4(b.center, 1.0f)), extents(0.0f);
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) extents[row] += std::fabs(m[col][row]) * b.extents[col];
+    Bounds t = b.Transformed(m);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(t.center[i], center[i]) << i;
+      EXPECT_EQ(t.extents[i], extents[i]) << i;
+    }
+  }
+}
+
 // Shoelace area of the fan polygon of a radial fill.
 float Area(const std::vector<Vector2>& p) {
   float a = 0;
