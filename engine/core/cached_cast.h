@@ -14,7 +14,45 @@
 namespace engine {
 
 namespace detail {
+
 inline std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+struct CastSlot {
+  const std::type_info* type = nullptr;
+  std::ptrdiff_t offset = 0;  // from the base part to the T part; kNotA when the class is no T
+};
+inline constexpr std::ptrdiff_t kNotA = std::numeric_limits<std::ptrdiff_t>::min();
+// One slot per class seen, found by a hash of its type_info's address, or one of the three after
+// it; when all four hold other classes, the first is taken over.
+inline constexpr int kCastBits = 8, kCastWays = 4;
+
+template <typename T>
+CastSlot* CastSlots() {
+  static thread_local CastSlot slots[(1 << kCastBits) + kCastWays - 1];
+  return slots;
+}
+
+inline CastSlot* FirstSlot(CastSlot* slots, const std::type_info* type) {
+  return slots + ((Address(type) * 0x9E3779B97F4A7C15ull) >> (64 - kCastBits));
+}
+
+template <typename T, typename Base>
+[[gnu::noinline]] T* CastAndRemember(Base* p, CastSlot* first) {
+  const std::type_info* type = &typeid(*p);
+  CastSlot* slot = first;
+  for (CastSlot* s = first; s < first + kCastWays; ++s)
+    if (s->type == type || !s->type) {
+      slot = s;
+      break;
+    }
+  T* t = dynamic_cast<T*>(p);
+  if (slot->type != type) {
+    slot->type = type;
+    slot->offset = t ? static_cast<std::ptrdiff_t>(Address(t) - Address(p)) : kNotA;
+  }
+  return t;
+}
+
 }  // namespace detail
 
 template <typename T, typename Base>
@@ -24,33 +62,15 @@ T* CachedCast(Base* p) {
     return p;  // an upcast
   } else {
     if (!p) return nullptr;
-    // One slot per class seen, found by a hash of its type_info's address and up to three slots
-    // after it; when all four hold other classes, the first is taken over.
-    static constexpr int kBits = 8, kWays = 4;
-    static constexpr std::ptrdiff_t kNot = std::numeric_limits<std::ptrdiff_t>::min();
-    struct Slot {
-      const std::type_info* type = nullptr;
-      std::ptrdiff_t offset = kNot;
-    };
-    static thread_local Slot slots[(1 << kBits) + kWays - 1];
     const std::type_info* type = &typeid(*p);
-    Slot* first = &slots[(detail::Address(type) * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
-    Slot* hit = nullptr;
-    for (Slot* s = first; s < first + kWays; ++s)
-      if (s->type == type || !s->type) {
-        hit = s;
-        break;
-      }
-    if (!hit || hit->type != type) {
-      T* t = dynamic_cast<T*>(p);
-      Slot& s = hit ? *hit : *first;
-      s.type = type;
-      s.offset = t ? static_cast<std::ptrdiff_t>(detail::Address(t) - detail::Address(p)) : kNot;
-      return t;
+    detail::CastSlot* first = detail::FirstSlot(detail::CastSlots<T>(), type);
+    const detail::CastSlot* s = first;
+    if (s->type != type) {
+      s = first + 1;
+      if (s->type != type) return detail::CastAndRemember<T>(p, first);
     }
-    const Slot& s = *hit;
-    if (s.offset == kNot) return nullptr;
-    return reinterpret_cast<T*>(detail::Address(p) + static_cast<std::uintptr_t>(s.offset));
+    if (s->offset == detail::kNotA) return nullptr;
+    return reinterpret_cast<T*>(detail::Address(p) + static_cast<std::uintptr_t>(s->offset));
   }
 }
 

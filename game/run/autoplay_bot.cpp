@@ -23,6 +23,9 @@
 #include "framework/event/event_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
+#include "framework/ui/ui_component.h"
+#include "framework/ui/ui_form.h"
+#include "game/data/asset_utility.h"
 #include "game/data/data_rows.h"
 #include "game/run/car.h"
 #include "game/run/game_base.h"
@@ -258,7 +261,7 @@ void AutoplayBot::Step(GameApp& app) {
   TrackMoney();
   auto* main = dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure());
   GameBase* running = main ? main->CurrentGame() : nullptr;
-  UGuiForm* reward = UIExtension::GetUIForm(GameEntry::UI(), static_cast<int>(UIFormId::GetMoneyDialogFrom));
+  UGuiForm* reward = Form(static_cast<int>(UIFormId::GetMoneyDialogFrom));
   bool rewardShown = reward && reward->GetGameObject()->ActiveInHierarchy();
   // The one place a run ends for the bot: game over, or the reward up.
   if (running && (running->GameOver() || rewardShown) && m_Phase == Phase::Running) {
@@ -316,7 +319,7 @@ bool AutoplayBot::TapDialogs() {
   if (!ui || !w) return false;
   float dt = w->GetTime().deltaTime;
   for (const DialogButton& d : kDialogs) {
-    UGuiForm* form = UIExtension::GetUIForm(ui, static_cast<int>(d.form));
+    UGuiForm* form = Form(static_cast<int>(d.form));
     if (!form || !form->GetGameObject()->ActiveInHierarchy()) continue;
     engine::Rect rect;
     engine::GameObject* button = Widget(form, d.button);
@@ -339,7 +342,7 @@ bool AutoplayBot::TapDialogs() {
 }
 
 bool AutoplayBot::TapUpgrade() {
-  auto* menu = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm));
+  auto* menu = dynamic_cast<MenuForm*>(Form(static_cast<int>(UIFormId::MenuForm)));
   if (!menu) return false;
   long long money = ReadNumber(Widget(menu, "Money"));
   if (money < 0) return false;
@@ -422,7 +425,7 @@ void AutoplayBot::OnReady() {
     }
     if (std::fabs(angle) > p.aimTolerance && m_ReadyWait - m_Settle < p.aimPatience) return;
   }
-  auto* menu = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm));
+  auto* menu = dynamic_cast<MenuForm*>(Form(static_cast<int>(UIFormId::MenuForm)));
   engine::Rect area;
   if (!menu || !ShownRect(Widget(menu, "RectButton"), area)) return;
   StartRun(*w, area);
@@ -525,6 +528,21 @@ float AutoplayBot::ChooseTargetX(GameBase& game, float carX) {
   return target;
 }
 
+UGuiForm* AutoplayBot::Form(int uiFormId) {
+  framework::UIComponent* ui = GameEntry::UI();
+  if (!ui) return nullptr;
+  auto it = m_FormAssets.find(uiFormId);
+  if (it == m_FormAssets.end()) {
+    const auto* tables = GameEntry::DataTable();
+    const auto* table = tables ? tables->GetDataTable<DRUIForm>() : nullptr;
+    const DRUIForm* row = table ? table->GetDataRow(uiFormId) : nullptr;
+    if (!row) return nullptr;  // not loaded yet: asked again next time
+    it = m_FormAssets.emplace(uiFormId, AssetUtility::GetUIFormAsset(row->AssetName())).first;
+  }
+  framework::UIForm* form = ui->GetUIForm(it->second);
+  return form ? dynamic_cast<UGuiForm*>(form->Logic()) : nullptr;
+}
+
 void AutoplayBot::Hold(Vector2 point) {
   if (m_Holding) return;
   m_Holding = true;
@@ -541,7 +559,7 @@ void AutoplayBot::Release() {
 }
 
 void AutoplayBot::Steer(float dir) {
-  auto* menu = dynamic_cast<MenuForm*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm));
+  auto* menu = dynamic_cast<MenuForm*>(Form(static_cast<int>(UIFormId::MenuForm)));
   engine::Rect area;
   if (!menu || !ShownRect(Widget(menu, "RectButton"), area)) return;
   if (!m_Holding) {

@@ -9,6 +9,7 @@
 //   AutoplayBot::Install(app, options);   // before the first frame: the bot acts before every frame
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class GameApp;
 class Car;
 class GameBase;
 class Prop;
+class UGuiForm;
 
 class AutoplayBot {
  public:
@@ -160,6 +162,9 @@ class AutoplayBot {
   void CollectProps();
   void CountRoad(GameBase& game, Car& car);
   void CountTilt(GameBase& game, Car& car);
+  /// An open form by id, as UIExtension::GetUIForm finds it; the asset path of each id it asks for
+  /// every frame is read from the data table once.
+  UGuiForm* Form(int uiFormId);
   void Hold(engine::Vector2 point);
   void Release();
   void Steer(float dir);
@@ -197,6 +202,8 @@ class AutoplayBot {
   float m_SinceDecision = 1e9f;
   float m_Target = 0.0f;
   std::deque<Seen> m_Seen;
+
+  std::map<int, std::string> m_FormAssets;
 
   double m_RunStart = 0.0;
   std::vector<Prop*> m_Props;
