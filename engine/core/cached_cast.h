@@ -5,6 +5,9 @@
 // the first cast of each class is kept in a small table: later casts of that class read the table
 // instead of walking the class hierarchy (whose type-name comparisons made component and system
 // look-ups the most expensive part of a frame). The answer is always the one dynamic_cast gives.
+// (That needs classes without virtual bases, as all of ours are: with one, a cast made while an
+// object is being built or torn down could remember an offset that holds only inside a larger
+// class.)
 #include <cstddef>
 #include <cstdint>
 #include <limits>
