@@ -42,17 +42,19 @@ inline CastSlot* FirstSlot(CastSlot* slots, const std::type_info* type) {
 template <typename T, typename Base>
 [[gnu::noinline]] T* CastAndRemember(Base* p, CastSlot* first) {
   const std::type_info* type = &typeid(*p);
+  // Slots are never emptied, so a class is in the first slot it found empty.
   CastSlot* slot = first;
-  for (CastSlot* s = first; s < first + kCastWays; ++s)
-    if (s->type == type || !s->type) {
+  for (CastSlot* s = first; s < first + kCastWays; ++s) {
+    if (s->type == type)
+      return s->offset == kNotA ? nullptr : reinterpret_cast<T*>(Address(p) + static_cast<std::uintptr_t>(s->offset));
+    if (!s->type) {
       slot = s;
       break;
     }
-  T* t = dynamic_cast<T*>(p);
-  if (slot->type != type) {
-    slot->type = type;
-    slot->offset = t ? static_cast<std::ptrdiff_t>(Address(t) - Address(p)) : kNotA;
   }
+  T* t = dynamic_cast<T*>(p);
+  slot->type = type;
+  slot->offset = t ? static_cast<std::ptrdiff_t>(Address(t) - Address(p)) : kNotA;
   return t;
 }
 
