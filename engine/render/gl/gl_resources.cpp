@@ -214,18 +214,24 @@ void StreamBuffer::DrawTriangles(const std::vector<GpuVertex>& v) { DrawTriangle
 
 void StreamBuffer::DrawTriangles(const GpuVertex* v, size_t count) {
   if (count == 0) return;
-  BindVertexArray(m_Vao);
+  Upload(v, count);
+  Draw(0, count);
+}
+
+void StreamBuffer::Upload(const GpuVertex* v, size_t count) {
+  if (count == 0) return;
   BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
   size_t bytes = count * sizeof(GpuVertex);
-  if (bytes > m_Capacity) {
-    m_Capacity = bytes * 2;
-    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Capacity), nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphan the old storage so the driver need not wait for the previous draw.
-    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Capacity), nullptr, GL_STREAM_DRAW);
-  }
+  if (bytes > m_Capacity) m_Capacity = bytes * 2;
+  // Orphan the old storage so the driver need not wait for the previous draw.
+  BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Capacity), nullptr, GL_STREAM_DRAW);
   BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v);
-  DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+}
+
+void StreamBuffer::Draw(size_t first, size_t count) {
+  if (count == 0) return;
+  BindVertexArray(m_Vao);
+  DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
   BindVertexArray(0);
 }
 

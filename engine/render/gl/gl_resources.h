@@ -98,6 +98,10 @@ class StreamBuffer {
   /// Uploads and draws triangles (three vertices each).
   void DrawTriangles(const std::vector<GpuVertex>& vertices);
   void DrawTriangles(const GpuVertex* vertices, size_t count);
+  /// Puts vertices in the buffer (in fresh storage, so no draw still reading the old is waited for).
+  void Upload(const GpuVertex* vertices, size_t count);
+  /// Draws `count` vertices (whole triangles) of the last upload, from vertex `first` on.
+  void Draw(size_t first, size_t count);
 
  private:
   GLuint m_Vao = 0, m_Vbo = 0;

@@ -96,8 +96,8 @@ bool UiPainter::Init(const std::string& defaultFont, std::string* error) {
   return true;
 }
 
-void UiPainter::Begin(const Batch& batch, int& drawCalls) {
-  if (!m_Verts.empty() && !(batch == m_Batch)) Flush(drawCalls);
+void UiPainter::Begin(const Batch& batch) {
+  if (m_Verts.size() > m_RunStart && !(batch == m_Batch)) EndRun();
   m_Batch = batch;
 }
 
@@ -109,29 +109,41 @@ void UiPainter::ToCanvas(size_t first, const Matrix4& toCanvas) {
   }
 }
 
-void UiPainter::Flush(int& drawCalls, Material* material) {
-  if (m_Verts.empty()) return;
-  const Batch& b = m_Batch;
-  if (b.scissor) {
-    Enable(GL_SCISSOR_TEST);
-    Scissor(b.sx, b.sy, b.sw, b.sh);
-  } else {
-    Disable(GL_SCISSOR_TEST);
+void UiPainter::EndRun(Material* material) {
+  if (m_Verts.size() == m_RunStart) return;
+  m_Runs.push_back(Run{m_Batch, material, m_RunStart, m_Verts.size() - m_RunStart});
+  m_RunStart = m_Verts.size();
+}
+
+void UiPainter::Submit(int& drawCalls) {
+  EndRun();
+  m_S.stream.Upload(m_Verts.data(), m_Verts.size());
+  for (const Run& run : m_Runs) {
+    const Batch& b = run.batch;
+    if (b.scissor) {
+      Enable(GL_SCISSOR_TEST);
+      Scissor(b.sx, b.sy, b.sw, b.sh);
+    } else {
+      Disable(GL_SCISSOR_TEST);
+    }
+    Material* material = run.material;
+    bool flow = material && material->GetShader() && material->GetShader()->Name() == "UI/FlowLight";
+    GlProgram& p = flow ? m_S.flowLight : m_S.ui;
+    GLuint texture = b.textPage >= 0 ? m_Text.PageTexture(b.textPage) : b.texture;
+    p.Use();
+    p.Set("uCanvasToClip", b.toClip);
+    p.Set("uMainTex", 0);
+    if (!flow) p.Set("uAlphaOnly", b.textPage >= 0 ? 1 : 0);
+    if (material) GlState::ApplyMaterialValues(p, *material);
+    ActiveTexture(GL_TEXTURE0);
+    BindTexture(GL_TEXTURE_2D, texture ? texture : m_S.whiteTexture);
+    m_S.stream.Draw(run.first, run.count);
+    ++drawCalls;
+    if (b.textPage >= 0 && m_TextDrawCalls) ++*m_TextDrawCalls;
   }
-  bool flow = material && material->GetShader() && material->GetShader()->Name() == "UI/FlowLight";
-  GlProgram& p = flow ? m_S.flowLight : m_S.ui;
-  GLuint texture = b.textPage >= 0 ? m_Text.PageTexture(b.textPage) : b.texture;
-  p.Use();
-  p.Set("uCanvasToClip", b.toClip);
-  p.Set("uMainTex", 0);
-  if (!flow) p.Set("uAlphaOnly", b.textPage >= 0 ? 1 : 0);
-  if (material) GlState::ApplyMaterialValues(p, *material);
-  ActiveTexture(GL_TEXTURE0);
-  BindTexture(GL_TEXTURE_2D, texture ? texture : m_S.whiteTexture);
-  m_S.stream.DrawTriangles(m_Verts);
+  m_Runs.clear();
   m_Verts.clear();
-  ++drawCalls;
-  if (b.textPage >= 0 && m_TextDrawCalls) ++*m_TextDrawCalls;
+  m_RunStart = 0;
 }
 
 int UiPainter::Draw(World& world, int w, int h, int& drawCalls, int& textDrawCalls) {
@@ -143,6 +155,8 @@ int UiPainter::Draw(World& world, int w, int h, int& drawCalls, int& textDrawCal
   BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   m_TextDrawCalls = &textDrawCalls;
   m_Verts.clear();
+  m_Runs.clear();
+  m_RunStart = 0;
   int drawn = 0;
   for (const UIElement& e : elements) {
     if (!e.graphic || e.graphic->IsDestroyed()) continue;
@@ -169,21 +183,21 @@ int UiPainter::Draw(World& world, int w, int h, int& drawCalls, int& textDrawCal
       batch.sh = static_cast<int>(std::ceil(y1 - y0));
     }
     if (auto* image = dynamic_cast<const Image*>(e.graphic)) {
-      DrawImage(e, *image, batch, drawCalls);
+      DrawImage(e, *image, batch);
       ++drawn;
     } else if (auto* text = dynamic_cast<const Text*>(e.graphic)) {
-      DrawText(e, *text, batch, drawCalls);
+      DrawText(e, *text, batch);
       ++drawn;
     }
   }
-  Flush(drawCalls);
+  Submit(drawCalls);
   m_TextDrawCalls = nullptr;
   Disable(GL_SCISSOR_TEST);
   if (m_S.frame % 120 == 0) m_Text.Sweep(m_S.frame);
   return drawn;
 }
 
-void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch, int& drawCalls) {
+void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch) {
   Vector4 color = image.DrawColor();
   color.a *= e.groupAlpha;
   if (color.a <= 0.0f) return;
@@ -192,7 +206,7 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch, i
   if (!image.ActiveSprite().empty()) tex = Texture::Get(image.ActiveSprite());
   GLuint id = tex ? m_S.cache.Get(*tex, m_S.frame, false) : m_S.whiteTexture;
   batch.texture = id;
-  Begin(batch, drawCalls);
+  Begin(batch);
   const size_t first = m_Verts.size();
   float tw = tex ? static_cast<float>(tex->Width()) : 1.0f, th = tex ? static_cast<float>(tex->Height()) : 1.0f;
   Vector2 p0 = r.Min(), p1 = r.Max();
@@ -258,10 +272,10 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch, i
   }
   ToCanvas(first, e.toCanvas);
   // A widget with its own material (values of its own) is drawn alone.
-  if (Material* material = e.object ? GraphicMaterial::Of(*e.object) : nullptr) Flush(drawCalls, material);
+  if (Material* material = e.object ? GraphicMaterial::Of(*e.object) : nullptr) EndRun(material);
 }
 
-void UiPainter::DrawText(const UIElement& e, const Text& text, Batch batch, int& drawCalls) {
+void UiPainter::DrawText(const UIElement& e, const Text& text, Batch batch) {
   Vector4 color = text.DrawColor();
   color.a *= e.groupAlpha;
   if (color.a <= 0.0f || text.GetText().empty()) return;
@@ -271,7 +285,7 @@ void UiPainter::DrawText(const UIElement& e, const Text& text, Batch batch, int&
   m_Text.Layout(text, e.localRect, ppu, color, m_Pieces, m_S.frame);
   for (const TextPiece& p : m_Pieces) {
     batch.textPage = p.page;
-    Begin(batch, drawCalls);
+    Begin(batch);
     const size_t first = m_Verts.size();
     PushQuad(m_Verts, p.rect.Min(), p.rect.Max(), p.uv0, p.uv1, p.color);
     ToCanvas(first, e.toCanvas);
@@ -292,12 +306,14 @@ void UiPainter::DrawScreenQuad(const Rect& r, const Vector4& color, const std::s
   GLuint id = m_S.whiteTexture;
   if (!texture.empty()) id = m_S.cache.Get(*Texture::Get(texture), m_S.frame);
   m_Verts.clear();
+  m_Runs.clear();
+  m_RunStart = 0;
   m_Batch = Batch();
   m_Batch.toClip = toClip;
   m_Batch.texture = id;
   PushQuad(m_Verts, r.Min(), r.Max(), {0, 1}, {1, 0}, color);
   int calls = 0;
-  Flush(calls);
+  Submit(calls);
 }
 
 }  // namespace engine

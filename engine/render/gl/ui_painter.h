@@ -3,6 +3,7 @@
 // tiled, filled with horizontal, vertical and radial fills) and texts, tinted by their colour, state
 // and canvas-group alpha, clipped by masks. Neighbouring widgets that share a texture (texts share
 // the glyph atlas) and a clip go out in one draw call; their vertices are taken to canvas space here.
+// The vertices of the whole UI go to the GPU in one upload, after every widget is laid out.
 #include <string>
 #include <vector>
 
@@ -44,18 +45,28 @@ class UiPainter {
              (!scissor || (sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh));
     }
   };
-  void DrawImage(const UIElement& e, const Image& image, Batch batch, int& drawCalls);
-  void DrawText(const UIElement& e, const Text& text, Batch batch, int& drawCalls);
-  /// Flushes the pending run when `batch` differs from it, then makes it the pending one.
-  void Begin(const Batch& batch, int& drawCalls);
-  /// Draws the pending vertices (with `material`'s program and values when given).
-  void Flush(int& drawCalls, Material* material = nullptr);
+  void DrawImage(const UIElement& e, const Image& image, Batch batch);
+  void DrawText(const UIElement& e, const Text& text, Batch batch);
+  /// A run of the frame's vertices drawn in one call.
+  struct Run {
+    Batch batch;
+    Material* material = nullptr;  ///< its own program and values (a widget drawn alone), or null
+    size_t first = 0, count = 0;
+  };
+  /// Ends the pending run when `batch` differs from it, then makes it the pending one.
+  void Begin(const Batch& batch);
+  /// Ends the pending run (drawn with `material`'s program and values when given).
+  void EndRun(Material* material = nullptr);
+  /// Uploads the vertices of every run at once and draws the runs in order.
+  void Submit(int& drawCalls);
   /// Takes vertices from `first` on from the widget's space to canvas space.
   void ToCanvas(size_t first, const Matrix4& toCanvas);
 
   GlState& m_S;
   TextRenderer m_Text;
-  std::vector<GpuVertex> m_Verts;
+  std::vector<GpuVertex> m_Verts;  ///< the frame's vertices, every run's
+  std::vector<Run> m_Runs;
+  size_t m_RunStart = 0;  ///< where the pending run's vertices begin
   std::vector<TextPiece> m_Pieces;
   Batch m_Batch;
   int* m_TextDrawCalls = nullptr;
