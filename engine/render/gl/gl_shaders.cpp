@@ -2,9 +2,10 @@
 
 namespace engine::shaders {
 
-// Lighting is worked out per vertex (the diffuse and specular terms) and fog per pixel: the
-// fragment work stays a texture fetch and a few multiplies, which is what phones and software
-// GL can afford at full resolution.
+// Lighting is worked out per vertex (the diffuse and specular terms), together with the material's
+// colour and emission, and fog per pixel: a pixel interpolates as few values as it can and its
+// work stays a texture fetch and a few multiplies, which is what phones and software GL can afford
+// at full resolution (software GL pays for every interpolated value of every pixel and triangle).
 const char* kMeshVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
@@ -23,26 +24,34 @@ uniform vec4 uPointPosition[4];  // xyz, range
 uniform vec4 uPointColor[4];     // rgb * intensity
 uniform vec3 uEye;
 uniform float uGloss;
+uniform vec4 uColor;
+uniform vec4 uEmission;
+#if FOG_MODE != 0
 out vec3 vWorld;
-out vec3 vLight;
-out vec3 vSpecular;
+#endif
+out vec4 vDiffuse;  // material colour * vertex colour * light; alpha
+out vec3 vAdd;      // specular + emission
+#if TEXTURED
 out vec2 vUV;
-out vec4 vColor;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+#if FOG_MODE != 0
   vWorld = world.xyz;
+#endif
+#if TEXTURED
   vUV = aUV * uMainTexST.xy + uMainTexST.zw;
-  vColor = aColor;
-  vLight = vec3(1.0);
-  vSpecular = vec3(0.0);
+#endif
+  vec3 light = vec3(1.0);
+  vec3 specular = vec3(0.0);
   if (uLit != 0) {
     vec3 n = normalize(mat3(uNormalMatrix) * aNormal);
-    vec3 light = uAmbient;
+    light = uAmbient;
     float ndl = max(dot(n, uSunDirection), 0.0);
     light += uSunColor * ndl;
     if (uGloss > 0.0 && ndl > 0.0) {
       vec3 h = normalize(uSunDirection + normalize(uEye - world.xyz));
-      vSpecular = uSunColor * pow(max(dot(n, h), 0.0), 8.0 + uGloss * 120.0) * uGloss;
+      specular = uSunColor * pow(max(dot(n, h), 0.0), 8.0 + uGloss * 120.0) * uGloss;
     }
     for (int i = 0; i < 4; ++i) {
       if (i >= uPointCount) break;
@@ -51,21 +60,23 @@ void main() {
       float fall = clamp(1.0 - dist / max(uPointPosition[i].w, 0.0001), 0.0, 1.0);
       light += uPointColor[i].rgb * max(dot(n, toLight / max(dist, 0.0001)), 0.0) * fall * fall;
     }
-    vLight = light;
   }
+  vDiffuse = vec4(uColor.rgb * aColor.rgb * light, uColor.a * aColor.a);
+  vAdd = specular + uEmission.rgb;
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFragment = R"(
+#if FOG_MODE != 0
 in vec3 vWorld;
-in vec3 vLight;
-in vec3 vSpecular;
+#endif
+in vec4 vDiffuse;
+in vec3 vAdd;
+#if TEXTURED
 in vec2 vUV;
-in vec4 vColor;
+#endif
 uniform sampler2D uMainTex;
-uniform vec4 uColor;
-uniform vec4 uEmission;
 uniform vec3 uEye;
 uniform vec4 uFogColor;
 uniform vec4 uFog;  // unused, start, end, density
@@ -87,11 +98,11 @@ float FogFactor(float d) {
 #endif
 void main() {
 #if TEXTURED
-  vec4 albedo = texture(uMainTex, vUV) * uColor * vColor;
+  vec4 albedo = texture(uMainTex, vUV) * vDiffuse;
 #else
-  vec4 albedo = uColor * vColor;
+  vec4 albedo = vDiffuse;
 #endif
-  vec3 color = albedo.rgb * vLight + vSpecular + uEmission.rgb;
+  vec3 color = albedo.rgb + vAdd;
 #if FOG_MODE != 0
   color = mix(uFogColor.rgb, color, FogFactor(length(uEye - vWorld)));
 #endif
