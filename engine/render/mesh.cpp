@@ -1,5 +1,6 @@
 #include "engine/render/mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -365,6 +366,37 @@ std::shared_ptr<Mesh> Mesh::LoadObj(const std::string& fullPath, std::string* er
   return ParseObj(bytes, fullPath, error);
 }
 
+const Mesh& Mesh::ForCurveError(float maxError) const {
+  const Mesh* best = this;
+  for (const Detail& d : coarser)
+    if (d.curveError <= maxError) best = d.mesh.get();
+  return *best;
+}
+
+namespace {
+
+// How far the chords of a circle of `radius` cut into `steps` lie from it at most. A surface curved
+// both ways (sphere, torus) adds the two: the middle of a face lies that far in at most.
+float ChordError(float radius, int steps) {
+  return std::fabs(radius) * (1.0f - std::cos(kPi / static_cast<float>(std::max(steps, 3))));
+}
+
+// The same primitive at a half and a third of its steps around each curve (never below `least`).
+template <typename Make>
+void AddCoarser(Mesh& m, Make make) {
+  m.curveError = make(1).first;
+  for (int div : {2, 3}) {
+    auto [error, mesh] = make(div);
+    if (mesh && mesh->TriangleCount() < m.TriangleCount() &&
+        (m.coarser.empty() || mesh->TriangleCount() < m.coarser.back().mesh->TriangleCount()))
+      m.coarser.push_back(Mesh::Detail{error, mesh});
+  }
+}
+
+int Fewer(int steps, int div, int least) { return std::max(std::min(steps, least), steps / div); }
+
+}  // namespace
+
 std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& desc) {
   // Main thread only, like every render cache: content is loaded and drawn there.
   static std::map<std::string, std::shared_ptr<Mesh>> cache;
@@ -401,6 +433,29 @@ std::shared_ptr<Mesh> Mesh::FromContent(const nlohmann::json& desc) {
     Log::Error("Unknown mesh '{0}'.", key);
   }
   if (!m) m = Box(Vector3(1));
+  if (kind == "sphere") {
+    const float r = json::Float(p, "radius", 0.5f);
+    const int slices = std::clamp(json::Int(p, "slices", 24), 3, 256), stacks = std::clamp(json::Int(p, "stacks", 16), 2, 256);
+    AddCoarser(*m, [&](int div) {
+      const int sl = Fewer(slices, div, 8), st = Fewer(stacks, div, 4);
+      return std::pair{ChordError(r, sl) + ChordError(r, st * 2), div == 1 ? nullptr : Sphere(r, sl, st)};
+    });
+  } else if (kind == "cylinder") {
+    const float r = json::Float(p, "radius", 0.5f), h = json::Float(p, "height", 2.0f);
+    const int slices = std::clamp(json::Int(p, "slices", 24), 3, 256);
+    AddCoarser(*m, [&](int div) {
+      const int sl = Fewer(slices, div, 8);
+      return std::pair{ChordError(r, sl), div == 1 ? nullptr : Cylinder(r, h, sl)};
+    });
+  } else if (kind == "torus") {
+    const float r = json::Float(p, "radius", 0.5f), t = json::Float(p, "tube", 0.15f);
+    const int segments = std::clamp(json::Int(p, "segments", 32), 3, 256), sides = std::clamp(json::Int(p, "sides", 12), 3, 256);
+    AddCoarser(*m, [&](int div) {
+      const int se = Fewer(segments, div, 8), si = Fewer(sides, div, 6);
+      return std::pair{ChordError(std::fabs(r) + std::fabs(t), se) + ChordError(t, si),
+                       div == 1 ? nullptr : Torus(r, t, se, si)};
+    });
+  }
   cache[key] = m;
   return m;
 }

@@ -37,6 +37,17 @@ class Mesh {
   /// False (with the reason) when the arrays do not fit together.
   bool Validate(std::string* error = nullptr) const;
 
+  /// A coarser version of a curved primitive, drawn when the primitive is seen small.
+  struct Detail {
+    float curveError = 0.0f;  ///< how far its flat faces lie from the true curve at most, in mesh units
+    std::shared_ptr<Mesh> mesh;
+  };
+  /// This mesh's own curve error (0 for flat meshes) and its coarser versions, finest first.
+  float curveError = 0.0f;
+  std::vector<Detail> coarser;
+  /// The coarsest version whose curve error is at most `maxError` (mesh units); this mesh when none is.
+  const Mesh& ForCurveError(float maxError) const;
+
   // Primitives, centred on the origin unless told otherwise.
   static std::shared_ptr<Mesh> Box(const Vector3& size = Vector3(1));
   /// Horizontal, facing +y, tiled into segments.
@@ -56,7 +67,8 @@ class Mesh {
 
   /// A mesh from content: a primitive name ("box", "plane", "quad", "sphere", "cylinder", "wedge",
   /// "ramp", "torus"), an object { "primitive": ..., size parameters }, or a content path of an
-  /// .obj file. Shared per description. Bad input logs an error and gives a unit box.
+  /// .obj file. Shared per description. Bad input logs an error and gives a unit box. Spheres,
+  /// cylinders and tori come with coarser versions (see `coarser`).
   static std::shared_ptr<Mesh> FromContent(const nlohmann::json& desc);
 
  private:

@@ -337,7 +337,7 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
     BindFramebuffer(GL_FRAMEBUFFER, 0);
     Viewport(vx, vy, vw, vh);
     scissorToArea();
-    DrawScene(world, camera, visible, aspect);
+    DrawScene(world, camera, visible, aspect, vh);
     return;
   }
 
@@ -347,13 +347,13 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
     BindFramebuffer(GL_FRAMEBUFFER, 0);
     Viewport(vx, vy, vw, vh);
     scissorToArea();
-    DrawScene(world, camera, visible, aspect);
+    DrawScene(world, camera, visible, aspect, vh);
     return;
   }
   BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(target)].fbo);
   Viewport(0, 0, sw, sh);
   Disable(GL_SCISSOR_TEST);
-  DrawScene(world, camera, visible, aspect);
+  DrawScene(world, camera, visible, aspect, sh);
 
   scissorToArea();
   GlEffectContext context(s, vx, vy, vw, vh);

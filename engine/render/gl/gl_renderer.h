@@ -49,7 +49,9 @@ class GlRenderer {
 
  private:
   void DrawCamera(World& world, Camera& camera, const std::vector<class Renderer*>& visible, int drawableHeight);
-  void DrawScene(World& world, Camera& camera, const std::vector<class Renderer*>& visible, float aspect);
+  /// Draws a camera's scene into the bound target, `targetHeight` pixels high.
+  void DrawScene(World& world, Camera& camera, const std::vector<class Renderer*>& visible, float aspect,
+                 int targetHeight);
 
   /// Draws a few of the warm-up's state mixes (gl_warmup.cpp); true once all are done.
   bool WarmUpStep(int drawableHeight);

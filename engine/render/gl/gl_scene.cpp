@@ -50,7 +50,7 @@ bool IsLit(const Material& m) {
 // The state one DrawScene call shares between its steps.
 class ScenePass {
  public:
-  ScenePass(GlState& s, GlRenderer::Stats& stats, World& world, Camera& camera, float aspect);
+  ScenePass(GlState& s, GlRenderer::Stats& stats, World& world, Camera& camera, float aspect, int targetHeight);
   void ClearTarget();
   void PickLights(World& world);
   void Gather(const std::vector<Renderer*>& visible);
@@ -63,7 +63,9 @@ class ScenePass {
   void DrawMesh(const DrawItem& it);
   void DrawParticles(const DrawItem& it);
   void DrawSky();
+  const Mesh* Detail(const Mesh* mesh, const Matrix4& model) const;
 
+  static constexpr float kMaxCurveErrorPixels = 0.33f;
   GlState& s;
   GlRenderer::Stats& m_Stats;
   Camera& camera;
@@ -73,6 +75,8 @@ class ScenePass {
   GlProgram* bound = nullptr;      ///< the mesh program in use, null after another program
   Matrix4 vp{1.0f};
   Vector3 eye{0.0f};
+  Vector3 forward{0.0f, 0.0f, 1.0f};
+  float pixelsPerUnit = 0.0f;  ///< pixels a unit spans one unit in front of the camera; 0 when orthographic
   Light* sun = nullptr;
   std::vector<Light*> points;
   Vector4 pointPos[4] = {}, pointColor[4] = {};
@@ -81,7 +85,7 @@ class ScenePass {
   std::vector<GpuVertex> verts;
 };
 
-ScenePass::ScenePass(GlState& state, GlRenderer::Stats& stats, World& world, Camera& cam, float aspect)
+ScenePass::ScenePass(GlState& state, GlRenderer::Stats& stats, World& world, Camera& cam, float aspect, int targetHeight)
     : s(state), m_Stats(stats), camera(cam), env(RenderSettings::Current(world)), quality(RenderQuality::Current()) {
   env.fogStart *= quality.fogDistance;
   env.fogEnd *= quality.fogDistance;
@@ -102,6 +106,22 @@ ScenePass::ScenePass(GlState& state, GlRenderer::Stats& stats, World& world, Cam
   Matrix4 view = camera.WorldToCameraMatrix();
   vp = proj * view;
   eye = camera.GetTransform().Position();
+  forward = camera.GetTransform().Forward();
+  if (!camera.Orthographic()) pixelsPerUnit = std::fabs(proj[1][1]) * 0.5f * static_cast<float>(targetHeight);
+}
+
+// A curved primitive seen small is drawn from a coarser version of itself whose flat faces stray
+// from the curve by at most a third of a pixel: the same picture with fewer, cheaper triangles.
+const Mesh* ScenePass::Detail(const Mesh* mesh, const Matrix4& model) const {
+  if (mesh->coarser.empty() || pixelsPerUnit <= 0.0f) return mesh;
+  const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
+                                glm::length(Vector3(model[2]))});
+  const Bounds& b = mesh->LocalBounds();
+  const Vector3 centre = Vector3(model * Vector4(b.center, 1.0f));
+  const float nearest = glm::dot(centre - eye, forward) - glm::length(b.extents) * scale;
+  if (nearest <= camera.NearClipPlane() || scale <= 0.0f) return mesh;
+  const float pixelsPerMeshUnit = pixelsPerUnit * scale / nearest;
+  return &mesh->ForCurveError(kMaxCurveErrorPixels / pixelsPerMeshUnit);
 }
 
 void ScenePass::ClearTarget() {
@@ -158,6 +178,7 @@ void ScenePass::Gather(const std::vector<Renderer*>& visible) {
       if (!item.mesh || !item.material) continue;
       item.model = r->GetTransform().LocalToWorldMatrix();
       item.distance = math::Distance(Vector3(item.model[3]), eye);
+      item.mesh = Detail(item.mesh, item.model);
     } else if (auto* cs = dynamic_cast<ContactShadow*>(r)) {
       if (!quality.contactShadows) continue;
       const auto& p = cs->Current();
@@ -329,8 +350,9 @@ void ScenePass::Draw() {
 
 }  // namespace
 
-void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Renderer*>& visible, float aspect) {
-  ScenePass pass(*m_State, m_Stats, world, camera, aspect);
+void GlRenderer::DrawScene(World& world, Camera& camera, const std::vector<Renderer*>& visible, float aspect,
+                           int targetHeight) {
+  ScenePass pass(*m_State, m_Stats, world, camera, aspect, targetHeight);
   pass.ClearTarget();
   pass.PickLights(world);
   pass.Gather(visible);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
@@ -230,4 +232,71 @@ TEST(TextureUploadQueue, RenderersQueueTheirTexturesOnceWhileABackEndTakesThem) 
   }
   EXPECT_TRUE(Texture::TakeQueuedUploads().empty()) << "a texture freed meanwhile is skipped";
   Texture::SetUploadQueueEnabled(false);
+}
+
+// Curved primitives from content carry coarser versions for when they are seen small; each claims how
+// far its flat faces lie from the true surface at most, and the renderer trusts that figure to keep
+// the difference under a pixel. So the claim must hold for every face, and a finer need must never get
+// a coarser mesh.
+TEST(Mesh, CoarserVersionsOfCurvedPrimitivesStayWithinTheirCurveError) {
+  struct Case {
+    const char* desc;
+    std::function<float(const Vector3&)> surfaceDistance;  // from a point to the true surface
+    bool coarser;
+  };
+  auto torus = [](float radius, float tube) {
+    return [=](const Vector3& p) {
+      float ring = std::sqrt(p.x * p.x + p.z * p.z) - radius;
+      return std::fabs(std::sqrt(ring * ring + p.y * p.y) - tube);
+    };
+  };
+  const Case cases[] = {
+      {R"("sphere")", [](const Vector3& p) { return std::fabs(glm::length(p) - 0.5f); }, true},
+      {R"({"primitive": "sphere", "radius": 3, "slices": 40, "stacks": 30})",
+       [](const Vector3& p) { return std::fabs(glm::length(p) - 3.0f); }, true},
+      {R"({"primitive": "cylinder", "radius": 2, "height": 1})",
+       [](const Vector3& p) {
+         float side = std::fabs(std::sqrt(p.x * p.x + p.z * p.z) - 2.0f), cap = std::fabs(std::fabs(p.y) - 0.5f);
+         return std::min(side, cap);
+       },
+       true},
+      {R"("torus")", torus(0.5f, 0.15f), true},
+      {R"({"primitive": "torus", "radius": 1, "tube": 0.4, "segments": 20, "sides": 9})", torus(1.0f, 0.4f), true},
+      {R"({"primitive": "sphere", "slices": 8, "stacks": 4})", nullptr, false},  // as coarse as it goes
+      {R"("box")", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desc);
+    auto mesh = Mesh::FromContent(nlohmann::json::parse(c.desc));
+    ASSERT_TRUE(mesh);
+    if (!c.coarser) {
+      EXPECT_TRUE(mesh->coarser.empty());
+      EXPECT_EQ(&mesh->ForCurveError(1e9f), mesh.get());
+      continue;
+    }
+    ASSERT_FALSE(mesh->coarser.empty());
+    const Mesh* finer = mesh.get();
+    float finerError = mesh->curveError;
+    for (const Mesh::Detail& d : mesh->coarser) {
+      ASSERT_TRUE(d.mesh);
+      EXPECT_LT(d.mesh->TriangleCount(), finer->TriangleCount());
+      EXPECT_GT(d.curveError, finerError);
+      ExpectOutwardWinding(*d.mesh, false);
+      // The middle of each face is where a flat face strays farthest from the curve.
+      float worst = 0.0f;
+      for (size_t i = 0; i < d.mesh->indices.size(); i += 3) {
+        Vector3 mid = (d.mesh->vertices[d.mesh->indices[i]] + d.mesh->vertices[d.mesh->indices[i + 1]] +
+                       d.mesh->vertices[d.mesh->indices[i + 2]]) / 3.0f;
+        worst = std::max(worst, c.surfaceDistance(mid));
+      }
+      EXPECT_LE(worst, d.curveError * 1.001f + 1e-6f) << d.mesh->TriangleCount() << " triangles";
+      finer = d.mesh.get();
+      finerError = d.curveError;
+    }
+    // The coarsest version that is fine enough, and the mesh itself when none is.
+    EXPECT_EQ(&mesh->ForCurveError(mesh->curveError), mesh.get());
+    EXPECT_EQ(&mesh->ForCurveError(1e9f), mesh->coarser.back().mesh.get());
+    EXPECT_EQ(&mesh->ForCurveError(mesh->coarser[0].curveError), mesh->coarser[0].mesh.get());
+    EXPECT_EQ(&mesh->ForCurveError(std::nextafter(mesh->coarser[0].curveError, 0.0f)), mesh.get());
+  }
 }
