@@ -22,6 +22,12 @@ DeviceState& Device() {
 bool GraphicsDevice::SupportsImageEffects() { return Device().imageEffects; }
 bool GraphicsDevice::IsNull() { return Device().isNull; }
 const std::string& GraphicsDevice::Name() { return Device().name; }
+bool GraphicsDevice::IsSoftwareRenderer() {
+  const std::string& n = Device().name;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    if (n.find(software) != std::string::npos) return true;
+  return false;
+}
 void GraphicsDevice::Set(bool isNull, bool supportsImageEffects, std::string name) {
   Device() = {isNull, supportsImageEffects, std::move(name)};
 }

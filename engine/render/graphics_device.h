@@ -10,6 +10,8 @@ class GraphicsDevice {
   static bool SupportsImageEffects();
   static bool IsNull();
   static const std::string& Name();
+  /// True when the device draws on the CPU (Mesa's llvmpipe, softpipe or swrast), by its name.
+  static bool IsSoftwareRenderer();
   /// Set by the GPU back-end when it starts and ends.
   static void Set(bool isNull, bool supportsImageEffects, std::string name);
 };

@@ -14,6 +14,7 @@
 #include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/debug/debug_console.h"
+#include "engine/render/graphics_device.h"
 #include "engine/render/render_quality.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -25,6 +26,7 @@
 #include "framework/resource/resource_component.h"
 #include "framework/scene/scene_component.h"
 #include "framework/setting/setting_component.h"
+#include "game/data/config_component.h"
 #include "game/data/sound_extension.h"
 #include "game/dialogs/get_money_dialog_from.h"
 #include "game/run/entity_data.h"
@@ -385,6 +387,46 @@ TEST(StartupScenario, ConsoleOpensWithEveryWindowAndAQualityChosenThereIsKept) {
     EXPECT_EQ(s.SettingInt(Constant::Setting::QualityLevel, -1), level);
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), level);
     EXPECT_EQ(engine::RenderQuality::Current().renderScale, engine::RenderQuality::ForLevel(level).renderScale);
+  }
+}
+
+// A device that draws on the CPU starts at the tier of the weakest machines the table lists (Fast)
+// while the player has chosen no level, and the log says why; a level the player chose is kept, and
+// a GPU keeps the tier of its model.
+TEST(StartupScenario, ASoftwareRendererStartsAtTheFastTierUntilThePlayerChoosesALevel) {
+  struct Case {
+    const char* device;
+    int chosen;  // -1: none saved
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", -1, true},
+      {"softpipe", -1, true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", -1, false},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 4, true},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 0, true},
+  };
+  struct RestoreDevice {
+    ~RestoreDevice() { engine::GraphicsDevice::Set(true, true, "Null"); }
+  } restore;
+  const std::string logged = "draws on the CPU: quality level 'Fast' until one is chosen.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + ", chosen " + std::to_string(c.chosen));
+    engine::GraphicsDevice::Set(true, true, "Null");
+    Scenario s;
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(ReachReady(s));
+    const int modelTier = static_cast<int>(GameEntry::Config()->DeviceModelConfig().GetDefaultQualityLevel());
+    if (c.chosen >= 0) QualityDebuggerWindow::SetQualityLevel(c.chosen);
+    engine::GraphicsDevice::Set(true, true, c.device);  // the name is all the launch reads
+    EXPECT_EQ(engine::GraphicsDevice::IsSoftwareRenderer(), c.software);
+    ASSERT_TRUE(s.Relaunch());
+    engine::QualitySettings::SetQualityLevel(5);  // a stale level would hide a launch that applied nothing
+    ASSERT_TRUE(ReachReady(s));
+    const int expected = c.chosen >= 0 ? c.chosen : c.software ? std::min(modelTier, 1) : modelTier;
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), expected);
+    EXPECT_EQ(s.LogCount(logged), c.chosen < 0 && c.software && modelTier > 1 ? 1 : 0);
+    EXPECT_EQ(s.HasSetting(Constant::Setting::QualityLevel), c.chosen >= 0) << "the default is not saved as a choice";
   }
 }
 

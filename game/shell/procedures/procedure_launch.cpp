@@ -3,6 +3,7 @@
 
 #include "engine/core/device.h"
 #include "engine/core/log.h"
+#include "engine/render/graphics_device.h"
 #include "framework/base/base_component.h"
 #include "framework/localization/localization_component.h"
 #include "framework/resource/resource_component.h"
@@ -73,6 +74,15 @@ void ProcedureLaunch::InitCurrentVariant() {
 
 void ProcedureLaunch::InitQualitySettings() {
   int fallback = static_cast<int>(GameEntry::Config()->DeviceModelConfig().GetDefaultQualityLevel());
+  // A device that draws on the CPU gets the tier of the weakest machines the table lists (virtual
+  // machines), whatever its model, until the player picks a level of their own.
+  constexpr int kSoftwareRendererLevel = static_cast<int>(QualityLevelType::Fast);
+  if (engine::GraphicsDevice::IsSoftwareRenderer() && fallback > kSoftwareRendererLevel &&
+      !GameEntry::Setting()->HasSetting(Constant::Setting::QualityLevel)) {
+    fallback = kSoftwareRendererLevel;
+    Log::Info("The graphics device '{0}' draws on the CPU: quality level '{1}' until one is chosen.",
+              engine::GraphicsDevice::Name(), engine::QualitySettings::Names()[static_cast<size_t>(fallback)]);
+  }
   int quality = GameEntry::Setting()->GetInt(Constant::Setting::QualityLevel, fallback);
   engine::QualitySettings::SetQualityLevel(quality, true);
   Log::Info("Init quality settings complete.");
