@@ -24,7 +24,7 @@ ProcedureReady* Ready() {
   return p ? dynamic_cast<ProcedureReady*>(p->CurrentProcedure()) : nullptr;
 }
 
-bool ReachReady(Scenario& s) {
+bool ReachReadyMenu(Scenario& s) {
   return s.RunUntil([] { return Ready() != nullptr && UIExtension::GetUIForm(GameEntry::UI(), UIFormId::MenuForm) != nullptr; }, 40.0);
 }
 
@@ -49,7 +49,7 @@ TEST(Calendar, ANewLocalDayBringsTheLoginGiftAndNewTasks) {
     o.localTime = c.start;
     Scenario s(o);
     ASSERT_TRUE(s.Boot());
-    ASSERT_TRUE(ReachReady(s));
+    ASSERT_TRUE(ReachReadyMenu(s));
     // A player past the guides who has had today's gift already.
     auto* settings = GameEntry::Setting();
     settings->SetInt(S::Guide1, 1);
@@ -62,7 +62,7 @@ TEST(Calendar, ANewLocalDayBringsTheLoginGiftAndNewTasks) {
 
     s.Clock().Advance(c.secondsLater);
     ASSERT_TRUE(s.Relaunch());
-    ASSERT_TRUE(ReachReady(s));
+    ASSERT_TRUE(ReachReadyMenu(s));
     EXPECT_EQ(s.SettingString(S::TaskChangeTime), c.taskDayAfter);
     EXPECT_EQ(s.SettingString(S::TaskChangeTime) != taskDay, c.newDay);
     bool loginShown = s.RunUntil([] { return UIExtension::GetUIForm(GameEntry::UI(), UIFormId::DayLoginDialogFrom) != nullptr; }, 5.0);
@@ -85,7 +85,7 @@ TEST(Calendar, TheEveningBonusFollowsTheLocalHourOnly) {
     o.localTime = c.at;
     Scenario s(o);
     ASSERT_TRUE(s.Boot());
-    ASSERT_TRUE(ReachReady(s));
+    ASSERT_TRUE(ReachReadyMenu(s));
     s.Frames(5);
     EXPECT_EQ(s.DataNodeInt(S::Trebletimes), c.bonus ? 3 : 0);
     EXPECT_EQ(!s.SettingString(S::TrebleDate).empty(), c.bonus);

@@ -18,7 +18,7 @@ using namespace engine;
 
 namespace {
 
-struct Counter : Component, VisibilityReceiver {
+struct VisibilityCounter : Component, VisibilityReceiver {
   int shown = 0, hidden = 0;
   void OnBecameVisible() override { ++shown; }
   void OnBecameInvisible() override { ++hidden; }
@@ -58,7 +58,7 @@ TEST_P(CullingEitherWay, WhatIsSeenFollowsEveryWayOfSwitchingOnAndOff) {
   MakeCamera();
   GameObject* group = world.CreateObject("Group");
   MeshRenderer* box = MakeBox("Box", {0, 0, 20}, group);
-  auto* counter = box->GetGameObject()->AddComponent<Counter>();
+  auto* counter = box->GetGameObject()->AddComponent<VisibilityCounter>();
   world.Step(1.0 / 60);
   ASSERT_TRUE(Seen(box));
   ASSERT_EQ(counter->shown, 1);
@@ -96,7 +96,7 @@ TEST_F(Culling, ListenersOnlyTestsJustTheRenderersSomethingListensTo) {
   MakeCamera();
   MeshRenderer* plain = MakeBox("Plain", {0, 0, 20});
   MeshRenderer* heard = MakeBox("Heard", {2, 0, 20});
-  auto* heardCounter = heard->GetGameObject()->AddComponent<Counter>();
+  auto* heardCounter = heard->GetGameObject()->AddComponent<VisibilityCounter>();
   MeshRenderer* late = MakeBox("Late", {-2, 0, 20});
   world.Step(1.0 / 60);
   EXPECT_FALSE(Seen(plain));
@@ -106,7 +106,7 @@ TEST_F(Culling, ListenersOnlyTestsJustTheRenderersSomethingListensTo) {
   EXPECT_FALSE(Seen(late));
 
   // A listener added beside a renderer already switched on is heard from the next pass.
-  auto* lateCounter = late->GetGameObject()->AddComponent<Counter>();
+  auto* lateCounter = late->GetGameObject()->AddComponent<VisibilityCounter>();
   world.Step(1.0 / 60);
   EXPECT_TRUE(Seen(late));
   EXPECT_EQ(lateCounter->shown, 1);

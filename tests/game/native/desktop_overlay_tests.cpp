@@ -24,7 +24,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings Replies(NativeBridge& bridge) {
+Strings OverlayReplies(NativeBridge& bridge) {
   Strings out;
   bridge.DeliverMessages([&](const NativeMessage& m) { out.push_back(m.method + ":" + m.message); });
   return out;
@@ -86,7 +86,7 @@ TEST_F(DesktopOverlayTest, VideoShowsItsCountdownAndProgress) {
   EXPECT_EQ(Countdown(), "Reward in 1 second");
   Frame(0.5f);
   EXPECT_FALSE(Overlay()->ActiveSelf());
-  EXPECT_EQ(Replies(*service), Strings{"onVideoAdReward:1#0#v_5"});
+  EXPECT_EQ(OverlayReplies(*service), Strings{"onVideoAdReward:1#0#v_5"});
 }
 
 TEST_F(DesktopOverlayTest, TheVideoTakesTheInputAndItsCloseButtonFails) {
@@ -110,13 +110,13 @@ TEST_F(DesktopOverlayTest, TheVideoTakesTheInputAndItsCloseButtonFails) {
   engine::Input::InjectTap(middle);
   for (int i = 0; i < 3; ++i) Frame(0.01f);
   EXPECT_EQ(gameClicks, 0);
-  EXPECT_TRUE(Replies(*service).empty());
+  EXPECT_TRUE(OverlayReplies(*service).empty());
 
   auto* close = Part("Video/Close");
   auto corners = close->GetComponent<engine::RectTransform>()->ScreenRect();
   engine::Input::InjectTap(corners.Center());
   for (int i = 0; i < 3; ++i) Frame(0.01f);
-  EXPECT_EQ(Replies(*service), Strings{"onVideoAdReward:0#0#v_7"});
+  EXPECT_EQ(OverlayReplies(*service), Strings{"onVideoAdReward:0#0#v_7"});
   EXPECT_FALSE(Overlay()->ActiveSelf());
   // Gone, the overlay lets the game have its input again.
   engine::Input::InjectTap(middle);
