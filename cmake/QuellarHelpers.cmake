@@ -10,6 +10,23 @@ function(quellar_warnings target)
   endif()
 endfunction()
 
+# Compiles <target>'s sources <batch> at a time as one file each (0: all of them as one), which saves
+# parsing the same headers again and again and compiling the same inline code in every object. The
+# files of one batch share one translation unit: names in their anonymous namespaces must differ (a
+# file that can not be made to fit is taken out with the source property SKIP_UNITY_BUILD_INCLUSION).
+# QUELLAR_UNITY_BUILD=OFF compiles every file on its own.
+function(quellar_unity target batch)
+  if(NOT QUELLAR_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ takes the batched files for headers and warns of every type there that uses an anonymous
+    # namespace, which a source file may.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Adds every folder under <dir> (itself included) that holds a CMakeLists.txt, so that parallel work on
 # separate folders never touches a shared list. No CMakeLists.txt calls add_subdirectory() itself.
 function(quellar_add_subdirectories dir)
@@ -34,6 +51,8 @@ function(quellar_test)
   # code it drives is in the libraries, built as shipped.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_compile_definitions(${T_NAME} PRIVATE QUELLAR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # A test program's files are small and include much the same: all of them in one batch.
+  quellar_unity(${T_NAME} 0)
   set(extra)
   if(QUELLAR_TEST_ENVIRONMENT)
     set(extra ENVIRONMENT "${QUELLAR_TEST_ENVIRONMENT}")
