@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quellar needs, only when some are missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
       libbullet-dev libglm-dev nlohmann-json3-dev libpugixml-dev libimgui-dev libstb-dev
       libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
