@@ -63,6 +63,10 @@
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                              \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                        \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                                            \
+  X(PFNGLGENSAMPLERSPROC, GenSamplers)                                            \
+  X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                                      \
+  X(PFNGLBINDSAMPLERPROC, BindSampler)                                            \
+  X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                                \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                      \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                                          \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                              \

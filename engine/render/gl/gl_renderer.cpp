@@ -221,6 +221,7 @@ GlRenderer::~GlRenderer() {
   if (m_State) {
     for (auto& t : m_State->targets) DestroyTarget(t);
     if (m_State->whiteTexture && gl::Loaded()) DeleteTextures(1, &m_State->whiteTexture);
+    if (m_State->nearestSampler[0] && gl::Loaded()) DeleteSamplers(2, m_State->nearestSampler);
   }
   m_State.reset();
 }
@@ -242,6 +243,7 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
       {&s.radialBlurComposite, "radial blur composite", shaders::kScreenVertex, shaders::kRadialBlurCompositeFragment},
       {&s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
       {&s.flowLight, "flow light", shaders::kUiVertex, shaders::kFlowLightFragment},
+      {&s.uiFlat, "ui flat", shaders::kUiVertex, shaders::kUiFlatFragment},
   };
   for (const auto& p : programs)
     if (!p.program->Build(p.name, p.vs, p.fs, error)) return false;
@@ -260,6 +262,14 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
   TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  GenSamplers(2, s.nearestSampler);
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    const GLuint id = s.nearestSampler[repeat];
+    SamplerParameteri(id, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    SamplerParameteri(id, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    SamplerParameteri(id, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    SamplerParameteri(id, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  }
   m_Ui = std::make_unique<UiPainter>(s);
   if (!m_Ui->Init(defaultFontPath, error)) return false;
   Texture::SetUploadQueueEnabled(true);

@@ -259,6 +259,12 @@ void main() {
 }
 )";
 
+const char* kUiFlatFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // A skewed band of light that sweeps across the sprite while _MoveTime runs; a broad glow
 // (_LargeWidth) around a sharp core (_LittleWidth), both cut off at _Lengthlitandlar.
 const char* kFlowLightFragment = R"(

@@ -14,6 +14,7 @@ extern const char* kRadialBlurFragment;
 extern const char* kRadialBlurCompositeFragment;
 extern const char* kUiVertex;
 extern const char* kUiFragment;
+extern const char* kUiFlatFragment;
 extern const char* kFlowLightFragment;
 
 }  // namespace engine::shaders

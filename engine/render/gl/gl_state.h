@@ -14,12 +14,15 @@ struct GlState {
   /// without and with a texture (a material without one skips the fetch).
   GlProgram meshPrograms[4][2];
   GlProgram billboard, sky, blit, radialBlur, radialBlurComposite, ui, flowLight;
+  GlProgram uiFlat;  ///< UI quads coloured by their vertices alone (plain gradients), no texture fetch
   GpuCache cache;
   StreamBuffer stream;
   std::vector<GlTarget> targets;  ///< off-screen pictures for image effects
   std::vector<bool> targetInUse;
   std::vector<int64_t> targetLastUsed;  ///< frame each target was last handed out
   GLuint whiteTexture = 0;
+  /// Nearest-texel samplers (clamped, repeating) for UI sprites drawn one texel to one pixel.
+  GLuint nearestSampler[2] = {0, 0};
   int64_t frame = 0;
 
   GlProgram& Mesh(int fogMode, bool textured) { return meshPrograms[fogMode & 3][textured ? 1 : 0]; }

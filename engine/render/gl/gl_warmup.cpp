@@ -34,11 +34,12 @@ enum class Sample {
 };
 
 struct Step {
-  enum class Program { Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialComposite, Ui, FlowLight } program;
+  enum class Program { Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialComposite, Ui, UiFlat, FlowLight } program;
   BlendMode blend = BlendMode::Opaque;
   Sample sample = Sample::White;
   enum class Target { Window, Scene, Flat } target = Target::Window;  // Scene: with depth
   int fog = 0;  // the mesh program's fog mode
+  bool nearest = false;  // sampled through the nearest-texel sampler (UI sprites shown texel for pixel)
 };
 
 // The mixes the shipped content draws with: UI sprites and text; meshes lit or unlit, opaque, alpha
@@ -51,6 +52,9 @@ std::vector<Step> Steps() {
   for (Sample t : {Sample::White, Sample::Glyphs, Sample::Sprite, Sample::SpriteWide, Sample::SpriteTall,
                    Sample::SpriteOdd})
     steps.push_back({P::Ui, BlendMode::Alpha, t, T::Window});
+  for (Sample t : {Sample::Sprite, Sample::SpriteWide, Sample::SpriteTall, Sample::SpriteOdd})
+    steps.push_back({P::Ui, BlendMode::Alpha, t, T::Window, 0, true});
+  steps.push_back({P::UiFlat, BlendMode::Alpha, Sample::White, T::Window});
   for (Sample t : {Sample::Sprite, Sample::SpriteOdd}) steps.push_back({P::FlowLight, BlendMode::Alpha, t, T::Window});
   // The scene, into the window and into an off-screen picture (image effects, render scale).
   for (T off : {T::Window, T::Scene}) {
@@ -215,14 +219,21 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
         program->Set("uCanvasToClip", identity);
         program->Set("uAlphaOnly", st.sample == Sample::Glyphs ? 1 : 0);
         break;
+      case P::UiFlat:
+        program = &s.uiFlat;
+        program->Use();
+        program->Set("uCanvasToClip", identity);
+        break;
       case P::FlowLight:
         program = &s.flowLight;
         program->Use();
         program->Set("uCanvasToClip", identity);
         break;
     }
-    program->Set("uMainTex", 0);
+    if (st.program != P::UiFlat) program->Set("uMainTex", 0);
+    if (st.nearest) BindSampler(0, s.nearestSampler[1]);
     s.stream.DrawTriangles(tri, 3);
+    if (st.nearest) BindSampler(0, 0);
     if (st.program == P::Shadow) Disable(GL_POLYGON_OFFSET_FILL);
     if (st.program == P::RadialComposite) {
       ActiveTexture(GL_TEXTURE1);

@@ -44,6 +44,57 @@ Vector2 ToBorder(Vector2 p, float a) {
 }
 }  // namespace
 
+SpriteGradient FindSpriteGradient(const std::vector<uint8_t>& rgba, int w, int h) {
+  SpriteGradient none;
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return none;
+  auto at = [&](int x, int y, int c) { return static_cast<float>(rgba[(static_cast<size_t>(y) * w + x) * 4 + c]); };
+  for (int axis : {1, 0}) {
+    const int n = axis == 1 ? h : w, across = axis == 1 ? w : h;
+    auto texel = [&](int along, int side, int c) { return axis == 1 ? at(side, along, c) : at(along, side, c); };
+    bool plain = true;
+    for (int i = 0; i < n && plain; ++i)
+      for (int j = 1; j < across && plain; ++j)
+        for (int c = 0; c < 4 && plain; ++c) plain = std::fabs(texel(i, j, c) - texel(i, 0, c)) <= 1.0f;
+    Vector4 first(0.0f), last(0.0f), step(0.0f);
+    for (int c = 0; c < 4 && plain; ++c) {
+      first[c] = texel(0, 0, c);
+      last[c] = texel(n - 1, 0, c);
+      step[c] = n > 1 ? (last[c] - first[c]) / static_cast<float>(n - 1) : 0.0f;
+      plain = std::fabs(step[c]) * 0.5f <= 1.5f;
+      for (int i = 1; i + 1 < n && plain; ++i) plain = std::fabs(texel(i, 0, c) - (first[c] + step[c] * i)) <= 1.0f;
+    }
+    if (!plain) continue;
+    SpriteGradient g;
+    g.axis = axis == 1 ? 1 : 0;
+    for (int c = 0; c < 4; ++c) {
+      g.at0[c] = math::Clamp01((first[c] - step[c] * 0.5f) / 255.0f);
+      g.at1[c] = math::Clamp01((last[c] + step[c] * 0.5f) / 255.0f);
+    }
+    return g;
+  }
+  return none;
+}
+
+bool OneTexelPerPixel(const GpuVertex* v, size_t count, float scale, Vector2 offset, float tw, float th) {
+  if (count == 0 || count % 6 != 0) return false;
+  constexpr float kEps = 1e-3f;
+  auto whole = [](float x) { return std::fabs(x - std::round(x)) <= kEps; };
+  auto pixel = [&](const GpuVertex& g) { return offset + Vector2(g.position.x, g.position.y) * scale; };
+  auto texel = [&](const GpuVertex& g) { return Vector2(g.uv.x * tw, g.uv.y * th); };
+  for (size_t i = 0; i < count; i += 6) {
+    // Corners as laid out: 0 (p0, t0), 1 (p0.x, p1.y), 2 (p1, t1); 5 is (p1.x, p0.y).
+    const Vector2 pa = pixel(v[i]), ta = texel(v[i]);
+    if (!whole(pa.x) || !whole(pa.y) || !whole(ta.x) || !whole(ta.y)) return false;
+    for (size_t k : {i + 1, i + 2, i + 5}) {
+      const Vector2 dp = pixel(v[k]) - pa, dt = texel(v[k]) - ta;
+      if (!whole(dp.x) || !whole(dp.y)) return false;
+      if (std::fabs(std::fabs(dp.x) - std::fabs(dt.x)) > kEps || std::fabs(std::fabs(dp.y) - std::fabs(dt.y)) > kEps)
+        return false;
+    }
+  }
+  return true;
+}
+
 std::vector<Vector2> RadialFillPolygon(int method, int origin, float amount, bool clockwise) {
   amount = math::Clamp01(amount);
   origin &= 3;
@@ -96,8 +147,11 @@ bool UiPainter::Init(const std::string& defaultFont, std::string* error) {
   return true;
 }
 
-void UiPainter::Begin(const Batch& batch) {
-  if (m_Verts.size() > m_RunStart && !(batch == m_Batch)) EndRun();
+void UiPainter::Begin(const Batch& batch, size_t first) {
+  if (first > m_RunStart && !(batch == m_Batch)) {
+    m_Runs.push_back(Run{m_Batch, nullptr, m_RunStart, first - m_RunStart});
+    m_RunStart = first;
+  }
   m_Batch = batch;
 }
 
@@ -118,6 +172,7 @@ void UiPainter::EndRun(Material* material) {
 void UiPainter::Submit(int& drawCalls) {
   EndRun();
   m_S.stream.Upload(m_Verts.data(), m_Verts.size());
+  GLuint sampler = 0;
   for (const Run& run : m_Runs) {
     const Batch& b = run.batch;
     if (b.scissor) {
@@ -127,6 +182,13 @@ void UiPainter::Submit(int& drawCalls) {
       Disable(GL_SCISSOR_TEST);
     }
     Material* material = run.material;
+    if (b.flat) {
+      m_S.uiFlat.Use();
+      m_S.uiFlat.Set("uCanvasToClip", b.toClip);
+      m_S.stream.Draw(run.first, run.count);
+      ++drawCalls;
+      continue;
+    }
     bool flow = material && material->GetShader() && material->GetShader()->Name() == "UI/FlowLight";
     GlProgram& p = flow ? m_S.flowLight : m_S.ui;
     GLuint texture = b.textPage >= 0 ? m_Text.PageTexture(b.textPage) : b.texture;
@@ -137,10 +199,12 @@ void UiPainter::Submit(int& drawCalls) {
     if (material) GlState::ApplyMaterialValues(p, *material);
     ActiveTexture(GL_TEXTURE0);
     BindTexture(GL_TEXTURE_2D, texture ? texture : m_S.whiteTexture);
+    if (b.sampler != sampler) BindSampler(0, sampler = b.sampler);
     m_S.stream.Draw(run.first, run.count);
     ++drawCalls;
     if (b.textPage >= 0 && m_TextDrawCalls) ++*m_TextDrawCalls;
   }
+  if (sampler) BindSampler(0, 0);
   m_Runs.clear();
   m_Verts.clear();
   m_RunStart = 0;
@@ -154,6 +218,7 @@ int UiPainter::Draw(World& world, int w, int h, int& drawCalls, int& textDrawCal
   Enable(GL_BLEND);
   BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   m_TextDrawCalls = &textDrawCalls;
+  m_DrawableHeight = h;
   m_Verts.clear();
   m_Runs.clear();
   m_RunStart = 0;
@@ -206,7 +271,6 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch) {
   if (!image.ActiveSprite().empty()) tex = Texture::Get(image.ActiveSprite());
   GLuint id = tex ? m_S.cache.Get(*tex, m_S.frame, false) : m_S.whiteTexture;
   batch.texture = id;
-  Begin(batch);
   const size_t first = m_Verts.size();
   float tw = tex ? static_cast<float>(tex->Width()) : 1.0f, th = tex ? static_cast<float>(tex->Height()) : 1.0f;
   Vector2 p0 = r.Min(), p1 = r.Max();
@@ -271,8 +335,34 @@ void UiPainter::DrawImage(const UIElement& e, const Image& image, Batch batch) {
     }
   }
   ToCanvas(first, e.toCanvas);
+  Material* material = e.object ? GraphicMaterial::Of(*e.object) : nullptr;
+  // Plain gradients are drawn from their vertex colours, sprites shown texel for pixel with nearest
+  // sampling: the same picture, cheaper on a renderer that shades on the CPU.
+  if (tex && !material && image.GetType() != Image::Type::Tiled) {
+    KnownGradient& known = m_Gradients[tex->Id()];
+    if (known.version != tex->Version() + 1) {
+      known.version = tex->Version() + 1;
+      known.gradient = FindSpriteGradient(tex->Pixels(), tex->Width(), tex->Height());
+    }
+    const SpriteGradient& g = known.gradient;
+    if (g.axis >= 0) {
+      for (size_t i = first; i < m_Verts.size(); ++i) {
+        const float t = math::Clamp01(g.axis == 0 ? m_Verts[i].uv.x : m_Verts[i].uv.y);
+        m_Verts[i].color = color * (g.at0 + (g.at1 - g.at0) * t);
+      }
+      batch.flat = true;
+      batch.texture = 0;
+    }
+  }
+  if (tex && !material && !batch.flat) {
+    const float s = e.mapping.Scale();
+    const Vector2 offset(e.mapping.gameArea.x, static_cast<float>(m_DrawableHeight) - e.mapping.gameArea.yMax());
+    if (OneTexelPerPixel(m_Verts.data() + first, m_Verts.size() - first, s, offset, tw, th))
+      batch.sampler = m_S.nearestSampler[tex->Wrap() == WrapMode::Repeat ? 1 : 0];
+  }
+  Begin(batch, first);
   // A widget with its own material (values of its own) is drawn alone.
-  if (Material* material = e.object ? GraphicMaterial::Of(*e.object) : nullptr) EndRun(material);
+  if (material) EndRun(material);
 }
 
 void UiPainter::DrawText(const UIElement& e, const Text& text, Batch batch) {

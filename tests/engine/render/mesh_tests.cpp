@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
 
 #include <cmath>
 #include <functional>
@@ -191,6 +193,101 @@ TEST(RadialFill, SweptAreaAndDirection) {
   }
   auto ccw = RadialFillPolygon(static_cast<int>(M::Radial360), 0, 0.25f, false);
   for (const auto& p : ccw) EXPECT_GE(p.x, 0.5f - 1e-5f);
+}
+
+// Sprites drawn from vertex colours must be plain linear ramps along one side; anything else
+// (a bump, a column that differs, a short steep ramp whose end texels the filter clamps) stays textured.
+TEST(UiPainter, FindsOnlyPlainGradients) {
+  using Pixel = std::function<std::array<int, 4>(int x, int y)>;
+  struct Case {
+    const char* what;
+    int w, h;
+    Pixel pixel;
+    int axis;           // expected, -1 for none
+    float at0a, at1a;   // expected alpha at uv 0 and 1 along the axis
+  };
+  auto fade = [](int, int y) { return std::array<int, 4>{0, 0, 0, static_cast<int>(std::lround(0.55 * 255 * (y + 0.5) / 64))}; };
+  const Case cases[] = {
+      {"vertical fade, as the shades", 8, 64, fade, 1, 0.0f, 0.55f},
+      {"horizontal ramp", 64, 4, [](int x, int) { return std::array<int, 4>{255, 255, 255, 2 * x + 1}; }, 0,
+       0.0f, 128.0f / 255.0f},
+      {"one solid colour", 4, 4, [](int, int) { return std::array<int, 4>{10, 20, 30, 200}; }, 1, 200.0f / 255, 200.0f / 255},
+      {"a bump in the ramp", 8, 64,
+       [&](int x, int y) { auto p = fade(x, y); if (y == 30) p[3] += 9; return p; }, -1, 0, 0},
+      {"one column differs", 8, 64,
+       [&](int x, int y) { auto p = fade(x, y); if (x == 3) p[0] = 40; return p; }, -1, 0, 0},
+      {"short steep ramp", 1, 4, [](int, int y) { return std::array<int, 4>{0, 0, 0, 85 * y}; }, -1, 0, 0},
+      {"a circle", 16, 16,
+       [](int x, int y) { return std::array<int, 4>{255, 255, 255, (x - 8) * (x - 8) + (y - 8) * (y - 8) < 36 ? 255 : 0}; },
+       -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        for (int v : c.pixel(x, y)) rgba.push_back(static_cast<uint8_t>(std::clamp(v, 0, 255)));
+    SpriteGradient g = FindSpriteGradient(rgba, c.w, c.h);
+    EXPECT_EQ(g.axis, c.axis);
+    if (c.axis < 0 || g.axis != c.axis) continue;
+    EXPECT_NEAR(g.at0.a, c.at0a, 1.0f / 255);
+    EXPECT_NEAR(g.at1.a, c.at1a, 1.0f / 255);
+  }
+  EXPECT_EQ(FindSpriteGradient({1, 2, 3}, 4, 4).axis, -1);  // fewer bytes than the size says
+  EXPECT_EQ(FindSpriteGradient({}, 0, 0).axis, -1);
+}
+
+// Nearest sampling is only right where each pixel centre falls on a texel centre.
+TEST(UiPainter, OneTexelPerPixelOnlyWhenAligned) {
+  auto quad = [](Vector2 p0, Vector2 p1, Vector2 t0, Vector2 t1) {
+    const Vector2 pos[4] = {{p0.x, p0.y}, {p0.x, p1.y}, {p1.x, p1.y}, {p1.x, p0.y}};
+    const Vector2 uv[4] = {{t0.x, t0.y}, {t0.x, t1.y}, {t1.x, t1.y}, {t1.x, t0.y}};
+    std::vector<GpuVertex> v;
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+      GpuVertex g;
+      g.position = Vector3(pos[i], 0.0f);
+      g.uv = uv[i];
+      v.push_back(g);
+    }
+    return v;
+  };
+  auto rotate = [](std::vector<GpuVertex> v, Vector2 centre) {  // a quarter turn
+    for (GpuVertex& g : v) {
+      Vector2 d = Vector2(g.position) - centre;
+      g.position = Vector3(centre.x - d.y, centre.y + d.x, 0.0f);
+    }
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<GpuVertex> v;
+    float scale;
+    Vector2 offset;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"64 px sprite on 64 px", quad({10, 20}, {74, 84}, {0, 0}, {1, 1}), 1.0f, {0, 0}, true},
+      {"half-scale canvas, twice the units", quad({10, 20}, {138, 148}, {0, 0}, {1, 1}), 0.5f, {0, 0}, true},
+      {"mirrored (a half turn)", quad({74, 84}, {10, 20}, {0, 0}, {1, 1}), 1.0f, {0, 0}, true},
+      {"part of the sprite, on whole texels", quad({0, 0}, {32, 64}, {0.5f, 0}, {1, 1}), 1.0f, {3, 7}, true},
+      {"half a pixel off", quad({10.5f, 20}, {74.5f, 84}, {0, 0}, {1, 1}), 1.0f, {0, 0}, false},
+      {"canvas offset by half a pixel", quad({10, 20}, {74, 84}, {0, 0}, {1, 1}), 1.0f, {0.5f, 0}, false},
+      {"stretched", quad({10, 20}, {138, 84}, {0, 0}, {1, 1}), 1.0f, {0, 0}, false},
+      {"slightly scaled canvas", quad({10, 20}, {74, 84}, {0, 0}, {1, 1}), 1.01f, {0, 0}, false},
+      {"a quarter turn", rotate(quad({10, 20}, {74, 84}, {0, 0}, {1, 1}), {42, 52}), 1.0f, {0, 0}, false},
+      {"tiled twice over", quad({0, 0}, {64, 64}, {0, 0}, {2, 2}), 1.0f, {0, 0}, false},
+      {"no vertices", {}, 1.0f, {0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(OneTexelPerPixel(c.v.data(), c.v.size(), c.scale, c.offset, 64, 64), c.exact);
+  }
+  // A nine-slice sprite with a stretched middle is not drawn texel for pixel as a whole.
+  auto sliced = quad({0, 0}, {16, 16}, {0, 0}, {0.25f, 0.25f});
+  auto middle = quad({16, 0}, {100, 16}, {0.25f, 0}, {0.75f, 0.25f});
+  sliced.insert(sliced.end(), middle.begin(), middle.end());
+  EXPECT_FALSE(OneTexelPerPixel(sliced.data(), sliced.size(), 1.0f, {0, 0}, 64, 64));
+  EXPECT_TRUE(OneTexelPerPixel(sliced.data(), 6, 1.0f, {0, 0}, 64, 64));
 }
 
 }  // namespace
