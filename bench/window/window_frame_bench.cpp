@@ -15,7 +15,8 @@
 // process's peak resident memory, with rssRun1MB and rssLastMB the resident memory when the first
 // and the last run ended (growth); draw calls
 // and text draw calls of the last ready frame, and the bytes of text pictures it keeps.
-// QUELLAR_BENCH_RUNS overrides the ten runs.
+// QUELLAR_BENCH_RUNS overrides the ten runs; QUELLAR_BENCH_TRACE names a file that gets one line per
+// frame (phase, frame, wall ms, main-thread CPU ms, where), to see whether slow frames keep a rhythm.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,8 @@ void BM_WindowedSession(benchmark::State& state) {
     long frame = 0;
     double worstMain = 0.0;
     std::string worstMainWhere;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace(nullptr, &std::fclose);
+    if (const char* tracePath = std::getenv("QUELLAR_BENCH_TRACE")) trace.reset(std::fopen(tracePath, "w"));
     auto timed = [&](const char* phase) {
       auto t0 = Clock::now();
       const double cpu0 = ThreadCpuMs();
@@ -117,6 +121,9 @@ void BM_WindowedSession(benchmark::State& state) {
       const double cpuMs = ThreadCpuMs() - cpu0;
       ++frame;
       bool isReady = OnReadyScreen();
+      if (trace)
+        std::fprintf(trace.get(), "%s %ld %.2f %.2f %s\n", phase, frame, ms, cpuMs,
+                     InRun() ? "run" : isReady ? "ready" : "between");
       if (seenReady && cpuMs > worstMain) {
         worstMain = cpuMs;
         worstMainWhere = std::string(phase) + " frame " + std::to_string(frame) +
