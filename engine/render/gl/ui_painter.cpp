@@ -394,7 +394,9 @@ void UiPainter::DrawScreenQuad(const Rect& r, const Vector4& color, const std::s
   toClip[3][0] = -1.0f;
   toClip[3][1] = 1.0f;
   GLuint id = m_S.whiteTexture;
-  if (!texture.empty()) id = m_S.cache.Get(*Texture::Get(texture), m_S.frame);
+  // Drawn at screen size: no mipmaps, so it samples as the UI's sprites do (a mipmapped texture on
+  // this program is a draw state of its own, built at the first fade of a run).
+  if (!texture.empty()) id = m_S.cache.Get(*Texture::Get(texture), m_S.frame, false);
   m_Verts.clear();
   m_Runs.clear();
   m_RunStart = 0;
