@@ -1,6 +1,7 @@
 #include "game/replay/run_recorder.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include "engine/core/date_clock.h"
 #include "engine/core/log.h"
@@ -35,13 +36,16 @@ uint64_t MixContact(uint64_t h, uint32_t frame, int type) {
   return h;
 }
 
-const std::string& ContentHashOf(const std::string& dir) {
-  // Read once per process: the content does not change while the game runs.
+// Worked out once per process, on a thread of its own (it reads every content file): started when
+// the recorder is made, as the game boots, and wanted when the first run ends.
+std::shared_future<uint64_t> ContentHashOf(const std::string& dir) {
+  static std::mutex s_Mutex;
   static std::string s_Dir;
-  static std::string s_Hash;
-  if (s_Hash.empty() || s_Dir != dir) {
+  static std::shared_future<uint64_t> s_Hash;
+  std::lock_guard<std::mutex> lock(s_Mutex);
+  if (!s_Hash.valid() || s_Dir != dir) {
     s_Dir = dir;
-    s_Hash = std::to_string(ReplayContentHash(dir));
+    s_Hash = std::async(std::launch::async, [dir] { return ReplayContentHash(dir); }).share();
   }
   return s_Hash;
 }
@@ -65,10 +69,12 @@ static std::string SaveAtStart(const std::string& saveDir) {
 RunRecorder::RunRecorder(engine::World& world, Options options) : m_World(world), m_Options(std::move(options)) {
   g_Current = this;
   m_Header.settings = SaveAtStart(m_Options.saveDir);
+  m_ContentHash = ContentHashOf(m_Options.contentDir);
   engine::Input::SetFrameHook([this](std::vector<engine::InputEvent>& events) { OnFrameInput(events); });
 }
 
 RunRecorder::~RunRecorder() {
+  WaitForWrites();
   StopGhost();
   if (auto* ev = GameEntry::Event()) ev->UnsubscribeAll(this);
   engine::Input::SetFrameHook(nullptr);
@@ -103,6 +109,8 @@ const ReplayFile* RunRecorder::Best() {
 }
 
 void RunRecorder::OnFrameInput(std::vector<engine::InputEvent>& events) {
+  if (m_Writer)
+    for (const std::string& failure : m_Writer->TakeFailures()) Log::Error("{0}", failure);
   if (m_Source) m_Source->OnFrameInput(m_World, events);
   if (!m_SessionStarted) {
     // The first frame: the settings store has read the save; nothing has run yet.
@@ -178,7 +186,7 @@ void RunRecorder::Finish() {
   o.coins = Setting(Constant::Setting::GameMoney, 0) - m_MoneyAtStart;
   o.diamonds = Setting(Constant::Setting::GameDiamond, 0) - m_DiamondsAtStart;
   m_Last = m_Header;
-  if (m_Last.contentHash == 0) m_Last.contentHash = std::stoull(ContentHashOf(m_Options.contentDir));
+  if (m_Last.contentHash == 0) m_Last.contentHash = m_ContentHash.get();
   m_Last.frames.assign(m_Frames.begin(), m_Frames.end());
   m_Last.runStartFrame = m_RunStart;
   m_Last.angle = m_Angle;
@@ -190,21 +198,22 @@ void RunRecorder::Finish() {
     return;
   }
   if (!m_Options.writeFiles) return;
-  std::string error;
-  if (!m_Last.Write(LastPath(), error)) {
-    Log::Error("The run's replay can not be written to '{0}': {1}", LastPath(), error);
-    return;
-  }
+  if (!m_Writer) m_Writer = std::make_unique<ReplayWriter>();
+  auto written = std::make_shared<const ReplayFile>(m_Last);  // one copy for both files
+  m_Writer->Write(LastPath(), written, "The run's replay can not be written to '" + LastPath() + "': ");
   const ReplayFile* best = Best();
   if (!best || best->outcome.distance < o.distance) {
-    if (!m_Last.Write(BestPath(), error)) {
-      Log::Error("The best run's replay can not be written to '{0}': {1}", BestPath(), error);
-      return;
-    }
+    m_Writer->Write(BestPath(), written, "The best run's replay can not be written to '" + BestPath() + "': ");
     m_Best = m_Last;
     m_HasBest = true;
     Log::Info("The run of {0} m is the best one recorded; its replay is '{1}'.", o.distance, BestPath());
   }
+}
+
+void RunRecorder::WaitForWrites() {
+  if (!m_Writer) return;
+  m_Writer->Wait();
+  for (const std::string& failure : m_Writer->TakeFailures()) Log::Error("{0}", failure);
 }
 
 void RunRecorder::StopGhost() {

@@ -7,12 +7,14 @@
 // through the input layer's frame hook.
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/input/input.h"
 #include "game/replay/replay_file.h"
+#include "game/replay/replay_writer.h"
 
 namespace engine {
 class Component;
@@ -84,6 +86,8 @@ class RunRecorder {
 
   std::string LastPath() const;
   std::string BestPath() const;
+  /// The replays of finished runs are written on a thread of their own: blocks until they are on disk.
+  void WaitForWrites();
   /// Writes the last finished run's replay to `path` (the debug console's bug-report copy).
   bool SaveLastRunAs(const std::string& path, std::string& error) const;
 
@@ -115,6 +119,8 @@ class RunRecorder {
   int m_MoneyAtStart = 0;
   int m_DiamondsAtStart = 0;
   GhostCar* m_Ghost = nullptr;
+  std::shared_future<uint64_t> m_ContentHash;  // worked out on a thread while the game boots
+  std::unique_ptr<ReplayWriter> m_Writer;      // made at the first write
 };
 
 }  // namespace Quellar

@@ -272,6 +272,7 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   auto bot = InstallBot(s, 2, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
   ASSERT_TRUE(s.RunUntil([&] { return s.App().Recorder()->LastRun() != nullptr; }, 300.0));
   const ReplayFile best = *s.App().Recorder()->Best();
+  s.App().Recorder()->WaitForWrites();
   EXPECT_TRUE(std::filesystem::exists(s.SaveDir() + "/replays/best.qreplay"));
 
   // The second run: the ghost drives the first one's path, pose for pose.
