@@ -141,7 +141,7 @@ void SceneComponent::StartNext(int64_t frame) {
       OnReadFailed("Scene asset '" + asset->Name() + "' is not a scene file.");
       return;
     }
-    OnRead(asset->Json());
+    OnRead(std::shared_ptr<const nlohmann::json>(asset, &asset->Json()));
   };
   callbacks.failure = [this, alive](const std::string&, LoadResourceStatus, const std::string& error, const std::any&) {
     if (alive) OnReadFailed(error);
@@ -155,13 +155,14 @@ void SceneComponent::OnReadFailed(const std::string& error) {
   Fail(*load, error);
 }
 
-void SceneComponent::OnRead(const nlohmann::json& document) {
+void SceneComponent::OnRead(const std::shared_ptr<const nlohmann::json>& read) {
   if (!m_Current) return;
+  const nlohmann::json& document = *read;
   if (!document.is_object() || (document.contains("objects") && !document["objects"].is_array())) {
     OnReadFailed("Scene asset '" + m_Current->assetName + "' is not a scene document.");
     return;
   }
-  m_Current->document = std::make_shared<nlohmann::json>(document);
+  m_Current->document = read;
   m_Current->stage = Stage::Parsed;
   m_Current->frame = FrameNow();
   std::vector<std::string> templates;

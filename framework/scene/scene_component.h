@@ -152,7 +152,7 @@ class SceneComponent : public ServiceComponent {
     Stage stage = Stage::Queued;
     int64_t frame = 0;  // frame of the last stage change
     double startTime = 0.0;
-    std::shared_ptr<nlohmann::json> document;
+    std::shared_ptr<const nlohmann::json> document;  // the read asset's own, not a copy
   };
   struct Unload {
     std::string assetName;
@@ -161,7 +161,7 @@ class SceneComponent : public ServiceComponent {
     std::string error;  // empty: success
   };
   void StartNext(int64_t frame);
-  void OnRead(const nlohmann::json& document);
+  void OnRead(const std::shared_ptr<const nlohmann::json>& read);
   void OnReadFailed(const std::string& error);
   void Build();
   void Fail(const Load& load, const std::string& error);
