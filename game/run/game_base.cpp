@@ -261,10 +261,7 @@ engine::Routine GameBase::NowXindexSet() {
 void GameBase::Initialize(float angle, Entity* car) {
   ++m_RunSerial;
   if (!LookUpServices()) {
-    myCar = nullptr;
-    vehicleController = nullptr;
-    cachedRigidbody = nullptr;
-    dialogShowed = true;
+    CancelRun();
     return;
   }
   ResetRunState();
@@ -282,13 +279,18 @@ void GameBase::Initialize(float angle, Entity* car) {
   myCar = dynamic_cast<Car*>(car);
   if (!myCar) {
     Log::Error("The run has no car: nothing to launch.");
-    vehicleController = nullptr;
-    cachedRigidbody = nullptr;
-    dialogShowed = true;
+    CancelRun();
     return;
   }
   HoldCar();
   PrepareLaunch(config);
+}
+
+void GameBase::CancelRun() {
+  myCar = nullptr;
+  vehicleController = nullptr;
+  cachedRigidbody = nullptr;
+  dialogShowed = true;
 }
 
 bool GameBase::LookUpServices() {

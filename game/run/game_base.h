@@ -179,6 +179,8 @@ class GameBase {
   /// Looks every service of the run up; false, with one logged error naming the missing ones, when
   /// one is not there (the game always has them all: the run then does not start).
   bool LookUpServices();
+  /// The run does not start: no car, and the run counts as stopped (DialogShowed) so no frame drives it.
+  void CancelRun();
   void ResetRunState();
   void PreloadLevelGround(int loopMapSize);
   void Subscribe();
