@@ -27,6 +27,7 @@
 #include "framework/ui/ui_form.h"
 #include "game/data/asset_utility.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/run/car.h"
 #include "game/run/game_base.h"
 #include "game/run/game_events.h"
@@ -533,9 +534,7 @@ UGuiForm* AutoplayBot::Form(int uiFormId) {
   if (!ui) return nullptr;
   auto it = m_FormAssets.find(uiFormId);
   if (it == m_FormAssets.end()) {
-    const auto* tables = GameEntry::DataTable();
-    const auto* table = tables ? tables->GetDataTable<DRUIForm>() : nullptr;
-    const DRUIForm* row = table ? table->GetDataRow(uiFormId) : nullptr;
+    const DRUIForm* row = DataTableExtension::FindRow<DRUIForm>(uiFormId);
     if (!row) return nullptr;  // not loaded yet: asked again next time
     it = m_FormAssets.emplace(uiFormId, AssetUtility::GetUIFormAsset(row->AssetName())).first;
   }

@@ -1,11 +1,11 @@
 #include "game/run/entity_extension.h"
 
 #include "engine/core/log.h"
-#include "framework/datatable/data_table_component.h"
 #include "framework/entity/entity.h"
 #include "framework/entity/entity_component.h"
 #include "game/data/asset_utility.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/run/entity.h"
 #include "game/shell/game_entry.h"
 
@@ -31,9 +31,7 @@ void EntityExtension::ShowEntity(framework::EntityComponent* entityComponent, co
     engine::Log::Warning("Data is invalid.");
     return;
   }
-  auto* tables = GameEntry::DataTable();
-  const auto* table = tables ? tables->GetDataTable<DREntity>() : nullptr;
-  const DREntity* row = table ? table->GetDataRow(data->TypeId()) : nullptr;
+  const DREntity* row = DataTableExtension::FindRow<DREntity>(data->TypeId());
   if (!row) {
     engine::Log::Warning("Can not load entity id '{0}' from data table.", std::to_string(data->TypeId()));
     return;
