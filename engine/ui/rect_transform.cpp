@@ -59,10 +59,9 @@ void RectTransform::StretchToParent() {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   if (axis < 0 || axis > 1) return;
-  UILayout parent;
-  if (GameObject* p = GetGameObject()->Parent()) parent = ComputeUILayout(*p);
-  else parent = ReferenceLayout();
-  float parentSize = axis == 0 ? parent.localRect.width : parent.localRect.height;
+  GameObject* p = GetGameObject()->Parent();
+  Vector2 parent = p ? ComputeUISize(*p) : ReferenceLayout().localRect.Size();
+  float parentSize = parent[axis];
   m_SizeDelta[axis] = size - parentSize * (m_AnchorMax[axis] - m_AnchorMin[axis]);
 }
 
@@ -153,39 +152,62 @@ UILayout ChildUILayout(const GameObject& child, const UILayout& parent) {
   return l;
 }
 
-UILayout ComputeUILayout(const GameObject& object) {
-  // The chain up to the top, on the stack for the depths widgets have.
-  size_t depth = 0;
-  for (const GameObject* g = &object; g; g = g->Parent()) ++depth;
-  const GameObject* onStack[32];
-  std::vector<const GameObject*> onHeap;
-  const GameObject** chain = onStack;
-  if (depth > std::size(onStack)) {
-    onHeap.resize(depth);
-    chain = onHeap.data();
-  }
-  size_t rootIndex = 0;
-  Canvas* rootCanvas = nullptr;
-  size_t i = 0;
-  for (const GameObject* g = &object; g; g = g->Parent(), ++i) {
-    chain[i] = g;
-    if (Canvas* c = CanvasOn(*g)) {
-      rootIndex = i;
-      rootCanvas = c;
+namespace {
+
+// The chain from `object` up to the top, object first, and where the root canvas is in it.
+class LayoutChain {
+ public:
+  explicit LayoutChain(const GameObject& object) {
+    // On the stack for the depths widgets have.
+    for (const GameObject* g = &object; g; g = g->Parent()) ++m_Depth;
+    m_Chain = m_OnStack;
+    if (m_Depth > std::size(m_OnStack)) {
+      m_OnHeap.resize(m_Depth);
+      m_Chain = m_OnHeap.data();
+    }
+    size_t i = 0;
+    for (const GameObject* g = &object; g; g = g->Parent(), ++i) {
+      m_Chain[i] = g;
+      if (Canvas* c = CanvasOn(*g)) {
+        m_RootIndex = i;
+        m_RootCanvas = c;
+      }
     }
   }
-  UILayout layout;
-  size_t start;
-  if (rootCanvas) {
-    layout = RootLayout(*rootCanvas);
-    start = rootIndex;
-  } else {
-    // Outside any canvas: laid out against the reference resolution from the top-most ancestor.
-    layout = ReferenceLayout();
-    start = depth;
-  }
-  for (size_t k = start; k-- > 0;) layout = ChildUILayout(*chain[k], layout);
+  Canvas* RootCanvas() const { return m_RootCanvas; }
+  /// Index of the first object below the top of the layout: under the root canvas, or the top-most ancestor
+  /// when no canvas is above.
+  size_t Start() const { return m_RootCanvas ? m_RootIndex : m_Depth; }
+  const GameObject& operator[](size_t i) const { return *m_Chain[i]; }
+
+ private:
+  const GameObject* m_OnStack[32];
+  std::vector<const GameObject*> m_OnHeap;
+  const GameObject** m_Chain = nullptr;
+  size_t m_Depth = 0;
+  size_t m_RootIndex = 0;
+  Canvas* m_RootCanvas = nullptr;
+};
+
+}  // namespace
+
+UILayout ComputeUILayout(const GameObject& object) {
+  LayoutChain chain(object);
+  // Outside any canvas: laid out against the reference resolution from the top-most ancestor.
+  UILayout layout = chain.RootCanvas() ? RootLayout(*chain.RootCanvas()) : ReferenceLayout();
+  for (size_t k = chain.Start(); k-- > 0;) layout = ChildUILayout(chain[k], layout);
   return layout;
+}
+
+Vector2 ComputeUISize(const GameObject& object) {
+  // The same sums as ComputeUILayout and ChildUILayout, so the sizes agree to the bit.
+  LayoutChain chain(object);
+  Vector2 size = chain.RootCanvas() ? RootLayout(*chain.RootCanvas()).localRect.Size()
+                                    : ReferenceLayout().localRect.Size();
+  for (size_t k = chain.Start(); k-- > 0;)
+    if (auto* rt = chain[k].GetComponent<RectTransform>())
+      size = size * (rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta();
+  return size;
 }
 
 }  // namespace engine

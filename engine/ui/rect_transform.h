@@ -74,6 +74,8 @@ Vector2 WidgetScreenCenter(const GameObject& object);
 
 /// Computes the layout of `object` by walking up to its root canvas.
 UILayout ComputeUILayout(const GameObject& object);
+/// The size of ComputeUILayout's rectangle, without working out where it is (no matrices).
+Vector2 ComputeUISize(const GameObject& object);
 /// The layout of `child` given its parent's layout (used when walking down a tree).
 UILayout ChildUILayout(const GameObject& child, const UILayout& parent);
 

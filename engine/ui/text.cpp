@@ -1,6 +1,7 @@
 #include "engine/ui/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,10 @@ Text::MeasureFunction& Measurer() {
   static Text::MeasureFunction fn;
   return fn;
 }
+
+std::atomic<uint64_t> g_Revisions{0};
+// When the measure function was last replaced, on the texts' revision counter.
+std::atomic<uint64_t> g_MeasurerRevision{0};
 
 struct Token {
   enum Kind { Plain, Open, Close } kind = Plain;
@@ -160,7 +165,14 @@ std::vector<TextRun> Text::Runs() const {
   return {TextRun{m_Text, false, false, std::nullopt, std::nullopt}};
 }
 
-void Text::SetMeasureFunction(MeasureFunction fn) { Measurer() = std::move(fn); }
+void Text::SetMeasureFunction(MeasureFunction fn) {
+  Measurer() = std::move(fn);
+  g_MeasurerRevision = NextRevision();
+}
+
+uint64_t Text::NextRevision() { return ++g_Revisions; }
+
+uint64_t Text::MeasureRevision() const { return std::max(m_Revision, g_MeasurerRevision.load()); }
 
 Vector2 Text::Measure(float width) const {
   if (Measurer()) return Measurer()(*this, width);
@@ -215,7 +227,7 @@ Vector2 Text::Measure(float width) const {
 
 float Text::PreferredHeight() const {
   float width = 0;
-  if (GetGameObject()) width = ComputeUILayout(*GetGameObject()).localRect.width;
+  if (GetGameObject()) width = ComputeUISize(*GetGameObject()).x;
   return Measure(width).y;
 }
 
@@ -255,6 +267,7 @@ void Text::Deserialize(const nlohmann::json& j) {
   m_RichText = json::Bool(j, "richText", m_RichText);
   m_BestFit = json::Bool(j, "bestFit", m_BestFit);
   SetResizeTextLimits(json::Int(j, "minSize", m_MinSize), json::Int(j, "maxSize", m_MaxSize));
+  m_Revision = NextRevision();
 }
 
 namespace {
@@ -269,16 +282,32 @@ ContentSizeFitter::FitMode ParseFit(const nlohmann::json& j, const char* key, Co
 }
 }  // namespace
 
+float ContentSizeFitter::Cache::Get(const Text& text, float width, float (Text::*measure)() const) {
+  const uint64_t revision = text.MeasureRevision();
+  if (!valid || &text != this->text || revision != this->revision || width != this->width) {
+    value = (text.*measure)();
+    this->text = &text;
+    this->revision = revision;
+    this->width = width;
+    valid = true;
+  }
+  return value;
+}
+
 void ContentSizeFitter::SetLayoutHorizontal() {
   auto* rt = GetGameObject()->GetComponent<RectTransform>();
   auto* text = GetGameObject()->GetComponent<Text>();
-  if (rt && text && m_Horizontal == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(0, text->PreferredWidth());
+  if (rt && text && m_Horizontal == FitMode::PreferredSize)
+    rt->SetSizeWithCurrentAnchors(0, m_Width.Get(*text, 0.0f, &Text::PreferredWidth));
 }
 
 void ContentSizeFitter::SetLayoutVertical() {
   auto* rt = GetGameObject()->GetComponent<RectTransform>();
   auto* text = GetGameObject()->GetComponent<Text>();
-  if (rt && text && m_Vertical == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(1, text->PreferredHeight());
+  // The height wraps at the text's width: measured again when that changes too.
+  if (rt && text && m_Vertical == FitMode::PreferredSize)
+    rt->SetSizeWithCurrentAnchors(
+        1, m_Height.Get(*text, ComputeUISize(*GetGameObject()).x, &Text::PreferredHeight));
 }
 
 void ContentSizeFitter::LateUpdate() {

@@ -2,10 +2,12 @@
 // A text drawn in the widget's rectangle. Rich text understands <b>..</b>, <i>..</i>,
 // <color=#rrggbb[aa]>..</color> and <size=N>..</size>; unknown tags are drawn as written.
 // Measuring needs the font: the renderer installs a measure function; headless runs estimate.
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/graphic.h"
@@ -36,25 +38,25 @@ std::vector<TextRun> ParseRichText(const std::string& text);
 class Text : public Graphic {
  public:
   const std::string& GetText() const { return m_Text; }
-  void SetText(std::string text) { m_Text = std::move(text); }
+  void SetText(std::string text) { Change(m_Text, std::move(text)); }
   /// Content path of a .ttf font; empty: the renderer's default font.
   const std::string& Font() const { return m_Font; }
-  void SetFont(std::string path) { m_Font = std::move(path); }
+  void SetFont(std::string path) { Change(m_Font, std::move(path)); }
   int FontSize() const { return m_FontSize; }
-  void SetFontSize(int size) { m_FontSize = size > 0 ? size : 1; }
+  void SetFontSize(int size) { Change(m_FontSize, size > 0 ? size : 1); }
   FontStyle GetFontStyle() const { return m_FontStyle; }
-  void SetFontStyle(FontStyle s) { m_FontStyle = s; }
+  void SetFontStyle(FontStyle s) { Change(m_FontStyle, s); }
   TextAnchor Alignment() const { return m_Alignment; }
   void SetAlignment(TextAnchor a) { m_Alignment = a; }
   HorizontalWrapMode HorizontalOverflow() const { return m_HorizontalOverflow; }
-  void SetHorizontalOverflow(HorizontalWrapMode m) { m_HorizontalOverflow = m; }
+  void SetHorizontalOverflow(HorizontalWrapMode m) { Change(m_HorizontalOverflow, m); }
   VerticalWrapMode VerticalOverflow() const { return m_VerticalOverflow; }
   void SetVerticalOverflow(VerticalWrapMode m) { m_VerticalOverflow = m; }
   /// Multiplier of the font's line height.
   float LineSpacing() const { return m_LineSpacing; }
-  void SetLineSpacing(float s) { m_LineSpacing = s; }
+  void SetLineSpacing(float s) { Change(m_LineSpacing, s); }
   bool SupportRichText() const { return m_RichText; }
-  void SetSupportRichText(bool v) { m_RichText = v; }
+  void SetSupportRichText(bool v) { Change(m_RichText, v); }
   /// Best fit: the renderer shrinks the size between the two limits until the text fits.
   bool ResizeTextForBestFit() const { return m_BestFit; }
   void SetResizeTextForBestFit(bool v) { m_BestFit = v; }
@@ -74,9 +76,22 @@ class Text : public Graphic {
   using MeasureFunction = std::function<Vector2(const Text&, float width)>;
   static void SetMeasureFunction(MeasureFunction fn);
 
+  /// Grows whenever something Measure reads may have changed: the text, font, size, style, wrapping,
+  /// line spacing, rich text, or the measure function (a cache of measures keys on it and the Text).
+  uint64_t MeasureRevision() const;
+
   void Deserialize(const nlohmann::json& data) override;
 
  private:
+  static uint64_t NextRevision();
+  template <typename T, typename V>
+  void Change(T& field, V&& value) {
+    if (field == value) return;
+    field = std::forward<V>(value);
+    m_Revision = NextRevision();
+  }
+
+  uint64_t m_Revision = NextRevision();
   std::string m_Text;
   std::string m_Font;
   int m_FontSize = 28;
@@ -92,6 +107,7 @@ class Text : public Graphic {
 };
 
 /// Resizes its object's RectTransform to the preferred size of the Text on it, on request or each LateUpdate.
+/// The text is measured again only when it, or the width it wraps at, changed.
 class ContentSizeFitter : public Component {
  public:
   enum class FitMode { Unconstrained, PreferredSize };
@@ -105,8 +121,20 @@ class ContentSizeFitter : public Component {
   void Deserialize(const nlohmann::json& data) override;
 
  private:
+  // The last measure and what it was measured from.
+  struct Cache {
+    const Text* text = nullptr;
+    uint64_t revision = 0;
+    float width = 0.0f;
+    float value = 0.0f;
+    bool valid = false;
+    float Get(const Text& text, float width, float (Text::*measure)() const);
+  };
+
   FitMode m_Horizontal = FitMode::Unconstrained;
   FitMode m_Vertical = FitMode::Unconstrained;
+  Cache m_Width;
+  Cache m_Height;
 };
 
 }  // namespace engine

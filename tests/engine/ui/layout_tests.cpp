@@ -190,3 +190,21 @@ TEST_F(UIFixture, CanvasesAreFoundWhereverTheySitAndOnlyInTheirOwnWorld) {
     EXPECT_EQ(names(), c.names) << c.what;
   }
 }
+
+TEST_F(UIFixture, SizesWithoutMatricesAgreeWithTheFullLayout) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* panel = MakeWidget(canvas, "Panel", {3, 4}, {-21.3f, -40.7f}, false, {0.1f, 0}, {0.9f, 1});
+  panel->GetTransform().SetLocalScale({2, 2, 1});  // scale is not size
+  GameObject* plain = world.CreateObject("Plain", panel);
+  GameObject* inner = MakeWidget(plain, "Inner", {0, 0}, {7.7f, 0}, false, {0.25f, 0.3f}, {0.75f, 0.35f});
+  GameObject* world3d = MakeCanvas("WorldCanvas");
+  world3d->GetComponent<Canvas>()->SetRenderMode(RenderMode::WorldSpace);
+  world3d->GetComponent<RectTransform>()->SetSizeDelta({300, 150});
+  GameObject* onWorld = MakeWidget(world3d, "OnWorld", {0, 0}, {-10, 0}, false, {0, 0}, {0.5f, 1});
+  GameObject* loose = world.CreateObject("Loose");
+  GameObject* noCanvas = MakeWidget(loose, "NoCanvas", {0, 0}, {-100, 33}, false, {0, 0}, {1, 0.5f});
+  for (GameObject* g : {canvas, panel, plain, inner, world3d, onWorld, loose, noCanvas}) {
+    Vector2 want = ComputeUILayout(*g).localRect.Size();
+    EXPECT_EQ(ComputeUISize(*g), want) << g->Name();
+  }
+}

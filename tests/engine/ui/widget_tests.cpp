@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -147,4 +148,63 @@ TEST_F(UIFixture, FilledImageHitsOnlyItsFilledPartAndTextMeasuresWithoutFonts) {
   fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
   fitter->SetLayoutVertical();
   EXPECT_NEAR(to->GetComponent<RectTransform>()->Size().y, text->PreferredHeight(), 1e-3f);
+}
+
+TEST_F(UIFixture, ContentSizeFitterFollowsEverythingItsTextIsMeasuredFrom) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* panel = MakeWidget(canvas, "Panel", {0, 0}, {200, 400}, false);
+  // Stretched over the panel's width: its wrap width follows the panel.
+  GameObject* to = MakeWidget(panel, "T", {0, 0}, {0, 20}, false, {0, 0.5f}, {1, 0.5f});
+  auto* text = to->AddComponent<Text>();
+  text->SetFontSize(20);
+  text->SetText("one two three four");
+  auto* fitter = to->AddComponent<ContentSizeFitter>();
+  fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+  GameObject* wide = MakeWidget(canvas, "W", {0, 0}, {10, 10}, false);
+  auto* wideText = wide->AddComponent<Text>();
+  wideText->SetText("one line");
+  wide->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+  auto* rt = to->GetComponent<RectTransform>();
+  auto* wideRt = wide->GetComponent<RectTransform>();
+
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"longer text", [&] { text->SetText("one two three four five six seven eight nine"); }},
+      {"bigger font", [&] { text->SetFontSize(30); }},
+      {"line spacing", [&] { text->SetLineSpacing(1.5f); }},
+      {"no wrapping", [&] { text->SetHorizontalOverflow(HorizontalWrapMode::Overflow); }},
+      {"wrapping again", [&] { text->SetHorizontalOverflow(HorizontalWrapMode::Wrap); }},
+      {"narrower parent", [&] { panel->GetComponent<RectTransform>()->SetSizeDelta({90, 400}); }},
+      {"tags read as text", [&] {
+         text->SetText("<b>one two</b>");
+         text->SetSupportRichText(false);
+       }},
+      {"loaded again", [&] { text->Deserialize(nlohmann::json{{"text", "a\nb\nc"}}); }},
+      {"size set by hand", [&] { rt->SetSizeDelta({0, 5}); }},
+      {"wider text", [&] { wideText->SetText("a much longer line of text"); }},
+      {"a renderer's measure",
+       [&] { Text::SetMeasureFunction([](const Text& t, float) { return Vector2(t.GetText().size(), 7.0f); }); }},
+  };
+  Frames(1);
+  for (const Case& c : cases) {
+    c.change();
+    Frames(1);
+    EXPECT_FLOAT_EQ(rt->Size().y, text->PreferredHeight()) << c.label;
+    EXPECT_FLOAT_EQ(wideRt->Size().x, wideText->PreferredWidth()) << c.label;
+  }
+  // Nothing changed: the texts are not measured again.
+  int measured = 0;
+  Text::SetMeasureFunction([&](const Text&, float) {
+    ++measured;
+    return Vector2(3.0f, 4.0f);
+  });
+  Frames(1);
+  EXPECT_EQ(rt->Size().y, 4.0f);
+  measured = 0;
+  Frames(3);
+  EXPECT_EQ(measured, 0);
+  Text::SetMeasureFunction({});
 }
