@@ -22,6 +22,7 @@ Canvas* CanvasOn(const GameObject& g) {
   return nullptr;
 }
 
+// `canvas` is the outermost canvas of a chain: none is above it.
 UILayout RootLayout(const Canvas& canvas) {
   UILayout l;
   l.inCanvas = true;
@@ -33,7 +34,8 @@ UILayout RootLayout(const Canvas& canvas) {
     l.localRect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     return l;
   }
-  Vector2 size = canvas.CanvasSize();
+  // Canvas::CanvasSize without looking for its root again.
+  Vector2 size = CanvasMapping::Current(canvas.ReferenceResolution()).CanvasSize();
   l.localRect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
   l.toCanvas = glm::translate(Matrix4(1.0f), Vector3(size.x * 0.5f, size.y * 0.5f, 0.0f));
   return l;
