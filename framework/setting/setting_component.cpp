@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -130,6 +131,7 @@ SettingComponent::Source SettingComponent::ReadStore(const std::string& path, st
 }
 
 bool SettingComponent::Load() {
+  m_Revision = NextRevision();
   if (m_Writer) {
     m_Writer->WaitIdle();
     PollWriter();
@@ -251,6 +253,7 @@ void SettingComponent::SaveSucceeded() {
 }
 
 void SettingComponent::SetIntRange(const std::string& name, int min, int max) {
+  m_Revision = NextRevision();
   m_Ranges[name] = {std::min(min, max), std::max(min, max)};
 }
 
@@ -264,11 +267,17 @@ bool SettingComponent::HasSetting(const std::string& name) const { return m_Valu
 
 void SettingComponent::RemoveSetting(const std::string& name) {
   m_FromDisk.erase(name);
-  if (m_Values.erase(name) > 0) m_Dirty = true;
+  if (m_Values.erase(name) > 0) {
+    m_Dirty = true;
+    m_Revision = NextRevision();
+  }
 }
 
 void SettingComponent::RemoveAllSettings() {
-  if (!m_Values.empty()) m_Dirty = true;
+  if (!m_Values.empty()) {
+    m_Dirty = true;
+    m_Revision = NextRevision();
+  }
   m_Values.clear();
   m_FromDisk.clear();
 }
@@ -289,6 +298,7 @@ const T* SettingComponent::RepairFromBackup(const std::string& name) const {
     Log::Warning("Saved setting '{0}' has a value of the wrong type; the backup copy's value is used.", name);
     m_Values[name] = it->second;
     m_Dirty = true;
+    m_Revision = NextRevision();
     m_Problems |= kRestored;
     return std::get_if<T>(&m_Values[name]);
   }
@@ -319,6 +329,12 @@ void SettingComponent::Put(const std::string& name, Value value) {
   if (it != m_Values.end() && setting_file::SameValue(it->second, value)) return;  // nothing to save
   m_Values[name] = std::move(value);
   m_Dirty = true;
+  m_Revision = NextRevision();
+}
+
+uint64_t SettingComponent::NextRevision() {
+  static std::atomic<uint64_t> revisions{0};
+  return ++revisions;
 }
 
 bool SettingComponent::GetBool(const std::string& name, bool defaultValue) const { return GetTyped(name, defaultValue); }

@@ -90,6 +90,9 @@ class SettingComponent : public ServiceComponent {
   std::string BackupPath() const { return m_FilePath.empty() ? std::string() : m_FilePath + ".bak"; }
   /// Values changed since the last load or save.
   bool IsDirty() const { return m_Dirty; }
+  /// Changes whenever a read may give back something else (a value set, removed, loaded or repaired, a
+  /// range set); no two stores share a value. A reader can keep what it read while this stays the same.
+  uint64_t Revision() const { return m_Revision; }
   /// The last Load found the file damaged or missing and used the backup copy.
   bool LoadedFromBackup() const { return m_LoadedFromBackup; }
 
@@ -110,12 +113,14 @@ class SettingComponent : public ServiceComponent {
   const T* RepairFromBackup(const std::string& name) const;
   int ClampInt(const std::string& name, int value) const;
   void Put(const std::string& name, Value value);
+  static uint64_t NextRevision();
   void SaveFailed(const std::string& error);
   void SaveSucceeded();
 
   // Reads may repair a loaded value of the wrong type from the backup copy, hence mutable.
   mutable std::map<std::string, Value> m_Values;
   mutable bool m_Dirty = false;
+  mutable uint64_t m_Revision = NextRevision();
   mutable unsigned m_Problems = 0;
   /// Keys whose value came from the file and was not replaced since: the ones a read may repair.
   mutable std::set<std::string> m_FromDisk;

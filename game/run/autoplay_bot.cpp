@@ -284,6 +284,11 @@ void AutoplayBot::Step(GameApp& app) {
 }
 
 void AutoplayBot::TrackMoney() {
+  // Nothing saved changed since the last look: no money moved and nothing was bought.
+  const framework::SettingComponent* settings = GameEntry::Setting();
+  const uint64_t revision = settings ? settings->Revision() : 0;  // none: the fallbacks, which never change
+  if (m_LedgerStarted && revision == m_LedgerRevision) return;
+  m_LedgerRevision = revision;
   int money = Money();
   int levels[4];
   for (int i = 0; i < 4; ++i) levels[i] = SettingInt(kCards[i].levelKey);

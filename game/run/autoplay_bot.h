@@ -178,6 +178,7 @@ class AutoplayBot {
   RunRecord m_Break;  // what happens between runs, moved into the next run at its tap
   Ledger m_Ledger;
   bool m_LedgerStarted = false;
+  uint64_t m_LedgerRevision = 0;  // the save's revision the money and levels were last read at
   int m_LastMoney = 0;
   int m_LastLevels[4] = {0, 0, 0, 0};
   Phase m_Phase = Phase::Break;

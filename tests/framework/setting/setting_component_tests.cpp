@@ -387,6 +387,46 @@ TEST_F(SettingFileFixture, AValueOfTheWrongTypeFallsBackToTheBackupCopysValue) {
   EXPECT_EQ(r.TakeProblems(), 0u);
 }
 
+TEST_F(SettingFileFixture, TheRevisionChangesWheneverAReadCouldGiveBackSomethingElse) {
+  {
+    SettingComponent s;
+    s.SetFilePath(file);
+    s.SetInt("GameMoney", 4500);
+    ASSERT_TRUE(s.Save());
+    s.SetString("GameMoney", "a lot");  // damaged in the last save, an int in the backup
+    s.SetInt("ForceLevel", 3);
+    ASSERT_TRUE(s.Save());
+  }
+  SettingComponent s;
+  s.SetFilePath(file);
+  ASSERT_TRUE(s.Load());
+  struct Case {
+    const char* label;
+    std::function<void()> step;
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"a plain read", [&] { EXPECT_EQ(s.GetInt("ForceLevel"), 3); }, false},
+      {"a read that repairs", [&] { EXPECT_EQ(s.GetInt("GameMoney"), 4500); }, true},
+      {"the same value again", [&] { s.SetInt("ForceLevel", 3); }, false},
+      {"a new value", [&] { s.SetInt("ForceLevel", 4); }, true},
+      {"a range", [&] { s.SetIntRange("ForceLevel", 0, 2); }, true},
+      {"a save", [&] { ASSERT_TRUE(s.Save()); }, false},
+      {"removing what is not there", [&] { s.RemoveSetting("Nothing"); }, false},
+      {"removing", [&] { s.RemoveSetting("ForceLevel"); }, true},
+      {"loading", [&] { ASSERT_TRUE(s.Load()); }, true},
+      {"removing everything", [&] { s.RemoveAllSettings(); }, true},
+      {"removing everything of nothing", [&] { s.RemoveAllSettings(); }, false},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = s.Revision();
+    c.step();
+    EXPECT_EQ(s.Revision() != before, c.changes) << c.label;
+  }
+  SettingComponent other;
+  EXPECT_NE(other.Revision(), s.Revision()) << "two stores never share a revision";
+}
+
 TEST(SettingStore, AWrongTypeTheProgramSetItselfIsNoDamage) {
   LogCapture log;
   SettingComponent s;
