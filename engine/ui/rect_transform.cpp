@@ -61,10 +61,17 @@ void RectTransform::StretchToParent() {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   if (axis < 0 || axis > 1) return;
+  SetSizeWithCurrentAnchors(axis, size, ParentSize());
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size, Vector2 parentSize) {
+  if (axis < 0 || axis > 1) return;
+  m_SizeDelta[axis] = size - parentSize[axis] * (m_AnchorMax[axis] - m_AnchorMin[axis]);
+}
+
+Vector2 RectTransform::ParentSize() const {
   GameObject* p = GetGameObject()->Parent();
-  Vector2 parent = p ? ComputeUISize(*p) : ReferenceLayout().localRect.Size();
-  float parentSize = parent[axis];
-  m_SizeDelta[axis] = size - parentSize * (m_AnchorMax[axis] - m_AnchorMin[axis]);
+  return p ? ComputeUISize(*p) : ReferenceLayout().localRect.Size();
 }
 
 Rect RectTransform::LocalRect() const { return ComputeUILayout(*GetGameObject()).localRect; }
@@ -140,7 +147,7 @@ UILayout ChildUILayout(const GameObject& child, const UILayout& parent) {
   l.inCanvas = parent.inCanvas;
   if (auto* rt = child.GetComponent<RectTransform>()) {
     Vector2 aMin = rt->AnchorMin(), aMax = rt->AnchorMax(), pivot = rt->Pivot();
-    Vector2 size = pr.Size() * (aMax - aMin) + rt->SizeDelta();
+    Vector2 size = rt->SizeIn(pr.Size());
     Vector2 ref = pr.Min() + pr.Size() * (aMin + (aMax - aMin) * pivot);
     pivotPos = ref + rt->AnchoredPosition();
     l.localRect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -202,13 +209,12 @@ UILayout ComputeUILayout(const GameObject& object) {
 }
 
 Vector2 ComputeUISize(const GameObject& object) {
-  // The same sums as ComputeUILayout and ChildUILayout, so the sizes agree to the bit.
+  // The same sums as ComputeUILayout (SizeIn), so the sizes agree to the bit.
   LayoutChain chain(object);
   Vector2 size = chain.RootCanvas() ? RootLayout(*chain.RootCanvas()).localRect.Size()
                                     : ReferenceLayout().localRect.Size();
   for (size_t k = chain.Start(); k-- > 0;)
-    if (auto* rt = chain[k].GetComponent<RectTransform>())
-      size = size * (rt->AnchorMax() - rt->AnchorMin()) + rt->SizeDelta();
+    if (auto* rt = chain[k].GetComponent<RectTransform>()) size = rt->SizeIn(size);
   return size;
 }
 

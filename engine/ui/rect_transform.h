@@ -37,6 +37,12 @@ class RectTransform : public Component {
   void StretchToParent();
   /// Sets the size along one axis (0 = x, 1 = y) keeping the anchors, like a layout would.
   void SetSizeWithCurrentAnchors(int axis, float size);
+  /// The same for a caller that has the parent's size (ParentSize) already.
+  void SetSizeWithCurrentAnchors(int axis, float size, Vector2 parentSize);
+  /// Size of the parent's rectangle; the reference resolution's for an object at the top.
+  Vector2 ParentSize() const;
+  /// Own size inside a parent of this size, as the layout works it out.
+  Vector2 SizeIn(Vector2 parentSize) const { return parentSize * (m_AnchorMax - m_AnchorMin) + m_SizeDelta; }
 
   /// Rectangle in its own space (relative to the pivot), in canvas units.
   Rect LocalRect() const;

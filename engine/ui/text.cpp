@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/object_loader.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_json.h"
 
@@ -311,8 +312,20 @@ void ContentSizeFitter::SetLayoutVertical() {
 }
 
 void ContentSizeFitter::LateUpdate() {
-  SetLayoutHorizontal();
-  SetLayoutVertical();
+  auto* rt = GetGameObject()->GetComponent<RectTransform>();
+  auto* text = GetGameObject()->GetComponent<Text>();
+  if (!rt || !text || GetGameObject()->GetComponent<Canvas>()) {
+    // A canvas is sized by its own rules, not inside its parent: the general way.
+    SetLayoutHorizontal();
+    SetLayoutVertical();
+    return;
+  }
+  // One walk up the tree for both axes: the parent's size does not change with this object's.
+  const Vector2 parent = rt->ParentSize();
+  if (m_Horizontal == FitMode::PreferredSize)
+    rt->SetSizeWithCurrentAnchors(0, m_Width.Get(*text, 0.0f, &Text::PreferredWidth), parent);
+  if (m_Vertical == FitMode::PreferredSize)
+    rt->SetSizeWithCurrentAnchors(1, m_Height.Get(*text, rt->SizeIn(parent).x, &Text::PreferredHeight), parent);
 }
 
 void ContentSizeFitter::Deserialize(const nlohmann::json& j) {

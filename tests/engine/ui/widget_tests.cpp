@@ -164,8 +164,16 @@ TEST_F(UIFixture, ContentSizeFitterFollowsEverythingItsTextIsMeasuredFrom) {
   auto* wideText = wide->AddComponent<Text>();
   wideText->SetText("one line");
   wide->AddComponent<ContentSizeFitter>()->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+  // Both ways: the height wraps at the width the fitter has just given it.
+  GameObject* both = MakeWidget(panel, "B", {0, 0}, {10, 10}, false);
+  auto* bothText = both->AddComponent<Text>();
+  bothText->SetText("two words");
+  auto* bothFitter = both->AddComponent<ContentSizeFitter>();
+  bothFitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+  bothFitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
   auto* rt = to->GetComponent<RectTransform>();
   auto* wideRt = wide->GetComponent<RectTransform>();
+  auto* bothRt = both->GetComponent<RectTransform>();
 
   struct Case {
     const char* label;
@@ -184,7 +192,10 @@ TEST_F(UIFixture, ContentSizeFitterFollowsEverythingItsTextIsMeasuredFrom) {
        }},
       {"loaded again", [&] { text->Deserialize(nlohmann::json{{"text", "a\nb\nc"}}); }},
       {"size set by hand", [&] { rt->SetSizeDelta({0, 5}); }},
-      {"wider text", [&] { wideText->SetText("a much longer line of text"); }},
+      {"wider text", [&] {
+         wideText->SetText("a much longer line of text");
+         bothText->SetText("three words now\nand two lines");
+       }},
       {"a renderer's measure",
        [&] { Text::SetMeasureFunction([](const Text& t, float) { return Vector2(t.GetText().size(), 7.0f); }); }},
   };
@@ -194,6 +205,7 @@ TEST_F(UIFixture, ContentSizeFitterFollowsEverythingItsTextIsMeasuredFrom) {
     Frames(1);
     EXPECT_FLOAT_EQ(rt->Size().y, text->PreferredHeight()) << c.label;
     EXPECT_FLOAT_EQ(wideRt->Size().x, wideText->PreferredWidth()) << c.label;
+    EXPECT_EQ(bothRt->Size(), Vector2(bothText->PreferredWidth(), bothText->PreferredHeight())) << c.label;
   }
   // Nothing changed: the texts are not measured again.
   int measured = 0;
