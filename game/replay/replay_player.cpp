@@ -85,14 +85,14 @@ bool ReplayPlayer::Prepare(const std::string& path, GameOptions& options, Replay
   return true;
 }
 
-ReplayPlayer::ReplayPlayer(GameApp& app, ReplayFile replay) : m_App(app), m_Replay(std::move(replay)) {}
+ReplayPlayer::ReplayPlayer(ReplayFile replay) : m_Replay(std::move(replay)) {}
 
 ReplayPlayer::~ReplayPlayer() {
   if (RunRecorder* r = RunRecorder::Current()) r->SetSource(nullptr);
 }
 
 std::shared_ptr<ReplayPlayer> ReplayPlayer::Install(GameApp& app, ReplayFile replay) {
-  std::shared_ptr<ReplayPlayer> player(new ReplayPlayer(app, std::move(replay)));
+  std::shared_ptr<ReplayPlayer> player(new ReplayPlayer(std::move(replay)));
   RunRecorder* recorder = app.Recorder();
   if (!recorder) {
     player->Fail("the game records no runs");

@@ -65,13 +65,12 @@ class ReplayPlayer final : public RunRecorder::Source {
   void OnRunFinished(const ReplayFile& run) override;
 
  private:
-  ReplayPlayer(GameApp& app, ReplayFile replay);
+  explicit ReplayPlayer(ReplayFile replay);
   void BeforeFrame(GameApp& app);
   void Fail(std::string why);
   void ComparePoses(const std::vector<ReplayPose>& poses);
   void Drift(std::string why);
 
-  GameApp& m_App;
   ReplayFile m_Replay;
   Result m_Result = Result::Playing;
   std::string m_Why;
