@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/core/content_file.h"
 #include "engine/core/log.h"
@@ -19,11 +18,8 @@ using namespace gl;
 TextRenderer::~TextRenderer() {
   if (gl::Loaded() && !m_PageTextures.empty())
     DeleteTextures(static_cast<GLsizei>(m_PageTextures.size()), m_PageTextures.data());
-  // A font that failed to open stands in the table as the default font: close each font once.
-  std::set<TTF_Font*> open;
-  for (auto& [k, f] : m_Fonts)
-    if (f) open.insert(f);
-  for (TTF_Font* f : open) TTF_CloseFont(f);
+  for (auto& [k, f] : m_Open)
+    if (f) TTF_CloseFont(f);
   if (m_TtfStarted) TTF_Quit();
 }
 
@@ -39,30 +35,61 @@ bool TextRenderer::Init(const std::string& defaultFont, std::string* error) {
   return true;
 }
 
-TTF_Font* TextRenderer::Font(const std::string& pathIn, int pixelSize, int style) {
+void TextRenderer::Use(const SizedFont& f) {
+  int& set = m_SetSize[f.font];
+  if (set == f.size) return;
+  TTF_SetFontSize(f.font, f.size);
+  set = f.size;
+}
+
+const TextRenderer::SizedFont* TextRenderer::Font(const std::string& pathIn, int pixelSize, int style) {
   std::string path = pathIn.empty() ? m_DefaultFont : pathIn;
   pixelSize = std::clamp(pixelSize, 1, 512);
   auto key = std::make_tuple(path, pixelSize, style);
   auto it = m_Fonts.find(key);
-  if (it != m_Fonts.end()) return it->second;
-  std::string full = path == m_DefaultFont ? path : ObjectLoader::ResolvePath(path);
-  // The font reads its file as it draws: the stream stays open with it and closes with it.
-  std::string openError;
-  SDL_RWops* rw = ContentFile::Open(full, &openError);
-  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-  if (!f) {
-    if (!m_BadFonts[path]) Log::Error("Can not open font '{0}': {1}", path, rw ? TTF_GetError() : openError.c_str());
-    m_BadFonts[path] = true;
-    if (path != m_DefaultFont) {
-      f = Font(m_DefaultFont, pixelSize, style);
-      m_Fonts[key] = f;
-      return f;
+  if (it != m_Fonts.end()) return it->second.get();
+  // One font object per file and style, whatever the sizes: each open font holds its own copy of
+  // the face's tables and shaping data, about a megabyte.
+  auto openKey = std::make_pair(path, style);
+  auto open = m_Open.find(openKey);
+  if (open == m_Open.end()) {
+    std::string full = path == m_DefaultFont ? path : ObjectLoader::ResolvePath(path);
+    // The font reads its file as it draws: the stream stays open with it and closes with it.
+    std::string openError;
+    SDL_RWops* rw = ContentFile::Open(full, &openError);
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (!f) {
+      if (!m_BadFonts[path]) Log::Error("Can not open font '{0}': {1}", path, rw ? TTF_GetError() : openError.c_str());
+      m_BadFonts[path] = true;
+    } else {
+      TTF_SetFontStyle(f, style);
+      m_SetSize[f] = pixelSize;
     }
-  } else {
-    TTF_SetFontStyle(f, style);
+    open = m_Open.emplace(openKey, f).first;
   }
-  m_Fonts[key] = f;
-  return f;
+  std::unique_ptr<SizedFont> sized;
+  if (open->second) {
+    sized = std::make_unique<SizedFont>();
+    sized->font = open->second;
+    sized->size = pixelSize;
+    Use(*sized);
+    TTF_SizeUTF8(sized->font, " ", &sized->spaceWidth, &sized->spaceHeight);
+    sized->lineSkip = TTF_FontLineSkip(sized->font);
+  } else if (path != m_DefaultFont) {
+    if (const SizedFont* fallback = Font(m_DefaultFont, pixelSize, style)) sized = std::make_unique<SizedFont>(*fallback);
+  }
+  return (m_Fonts[key] = std::move(sized)).get();
+}
+
+std::pair<int, int> TextRenderer::SizeOf(const SizedFont& f, const std::string& word) {
+  std::string key = std::to_string(reinterpret_cast<uintptr_t>(&f)) + "|" + word;
+  auto it = m_WordSizes.find(key);
+  if (it != m_WordSizes.end()) return it->second;
+  if (m_WordSizes.size() > 4096) m_WordSizes.clear();
+  Use(f);
+  int w = 0, h = 0;
+  TTF_SizeUTF8(f.font, word.c_str(), &w, &h);
+  return m_WordSizes[key] = {w, h};
 }
 
 std::vector<TextRenderer::Word> TextRenderer::Words(const Text& text, int baseSize, float ppu) {
@@ -75,11 +102,10 @@ std::vector<TextRenderer::Word> TextRenderer::Words(const Text& text, int baseSi
     if (run.bold || fs == FontStyle::Bold || fs == FontStyle::BoldAndItalic) style |= TTF_STYLE_BOLD;
     if (run.italic || fs == FontStyle::Italic || fs == FontStyle::BoldAndItalic) style |= TTF_STYLE_ITALIC;
     int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu)));
-    TTF_Font* font = Font(text.Font(), px, style);
+    const SizedFont* font = Font(text.Font(), px, style);
     if (!font) continue;
-    int spaceW = 0, spaceH = 0;
-    TTF_SizeUTF8(font, " ", &spaceW, &spaceH);
-    float skip = static_cast<float>(TTF_FontLineSkip(font)) / ppu;
+    const int spaceW = font->spaceWidth;
+    float skip = static_cast<float>(font->lineSkip) / ppu;
     auto flush = [&](std::string& w) {
       if (w.empty()) return;
       Word word;
@@ -91,8 +117,7 @@ std::vector<TextRenderer::Word> TextRenderer::Words(const Text& text, int baseSi
       if (run.color) word.color = *run.color;
       word.newline = pendingNewline;
       word.spaceBefore = pendingSpace;
-      int ww = 0, wh = 0;
-      TTF_SizeUTF8(font, w.c_str(), &ww, &wh);
+      const auto [ww, wh] = SizeOf(*font, w);
       word.width = static_cast<float>(ww) / ppu;
       word.height = static_cast<float>(wh) / ppu;
       word.space = static_cast<float>(spaceW) / ppu;
@@ -268,7 +293,8 @@ const std::vector<PlacedGlyph>& TextRenderer::Placed(const Word& w) {
   if (it != m_Placed.end()) return it->second;
   // Numbers that count up make new words every frame: start afresh now and then.
   if (m_Placed.size() > 4096) m_Placed.clear();
-  return m_Placed[key] = PlaceWord(m_Atlas, w.font, w.text);
+  Use(*w.font);
+  return m_Placed[key] = PlaceWord(m_Atlas, w.font->font, w.text, w.font->size);
 }
 
 GLuint TextRenderer::PageTexture(int page) {
@@ -339,8 +365,8 @@ bool GlyphAtlas::Place(int w, int h, Glyph& g) {
   return false;
 }
 
-const GlyphAtlas::Glyph* GlyphAtlas::Get(TTF_Font* font, uint32_t ch) {
-  auto key = std::make_pair(font, ch);
+const GlyphAtlas::Glyph* GlyphAtlas::Get(TTF_Font* font, uint32_t ch, int size) {
+  const Key key{font, size, ch};
   auto it = m_Glyphs.find(key);
   if (it != m_Glyphs.end()) return &it->second;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
@@ -402,14 +428,14 @@ uint32_t NextCodePoint(const std::string& s, size_t& i) {
 
 }  // namespace
 
-std::vector<PlacedGlyph> PlaceWord(GlyphAtlas& atlas, TTF_Font* font, const std::string& word) {
+std::vector<PlacedGlyph> PlaceWord(GlyphAtlas& atlas, TTF_Font* font, const std::string& word, int size) {
   // Pen positions as the font's own shaping puts them (kerning pairs included): the width of
   // the word up to and with a glyph ends where that glyph ends, its advance or its ink, whichever
   // is farther. Positions are in the picture the whole word would be drawn into.
   std::vector<PlacedGlyph> out;
   for (size_t i = 0; i < word.size();) {
     uint32_t ch = NextCodePoint(word, i);
-    const GlyphAtlas::Glyph* g = atlas.Get(font, ch);
+    const GlyphAtlas::Glyph* g = atlas.Get(font, ch, size);
     if (!g) continue;
     int width = 0, height = 0;
     if (TTF_SizeUTF8(font, word.substr(0, i).c_str(), &width, &height) != 0) continue;

@@ -1,5 +1,6 @@
 #pragma once
-// Text through SDL2_ttf: fonts by path and pixel size, glyphs rasterised once into a shared atlas,
+// Text through SDL2_ttf: one open font per file and style, set to each pixel size as it is used;
+// glyphs rasterised once into a shared atlas,
 // and the layout of a Text widget (rich-text runs, wrapping, alignment, truncation, best fit) in
 // canvas units. Every glyph of every text samples the atlas, so the painter draws runs of texts
 // in one call.
@@ -52,19 +53,23 @@ class GlyphAtlas {
   };
 
   /// The glyph of `ch` in `font`, rasterised on first use; nullptr when the font can not draw it.
-  const Glyph* Get(TTF_Font* font, uint32_t ch);
+  /// `size` tells apart the sizes of one font object that is set to several (0 for one opened at a
+  /// single size); the font must be set to it.
+  const Glyph* Get(TTF_Font* font, uint32_t ch, int size = 0);
   std::vector<Page>& Pages() { return m_Pages; }
   const std::vector<Page>& Pages() const { return m_Pages; }
   void Clear();
 
  private:
+  using Key = std::tuple<TTF_Font*, int, uint32_t>;
   struct KeyHash {
-    size_t operator()(const std::pair<TTF_Font*, uint32_t>& k) const {
-      return std::hash<const void*>()(k.first) * 31u + k.second;
+    size_t operator()(const Key& k) const {
+      return (std::hash<const void*>()(std::get<0>(k)) * 31u + static_cast<size_t>(std::get<1>(k))) * 1000003u +
+             std::get<2>(k);
     }
   };
   bool Place(int w, int h, Glyph& g);
-  std::unordered_map<std::pair<TTF_Font*, uint32_t>, Glyph, KeyHash> m_Glyphs;
+  std::unordered_map<Key, Glyph, KeyHash> m_Glyphs;
   std::vector<Page> m_Pages;
 };
 
@@ -74,7 +79,8 @@ struct PlacedGlyph {
   const GlyphAtlas::Glyph* glyph = nullptr;
   int pen = 0;
 };
-std::vector<PlacedGlyph> PlaceWord(GlyphAtlas& atlas, TTF_Font* font, const std::string& word);
+/// `size` as for GlyphAtlas::Get.
+std::vector<PlacedGlyph> PlaceWord(GlyphAtlas& atlas, TTF_Font* font, const std::string& word, int size = 0);
 
 class TextRenderer {
  public:
@@ -97,9 +103,15 @@ class TextRenderer {
   GLuint PageTexture(int page);
 
  private:
+  /// One size of an open font: what a word is measured and drawn with.
+  struct SizedFont {
+    TTF_Font* font = nullptr;  ///< shared by every size of its file and style
+    int size = 0;
+    int spaceWidth = 0, spaceHeight = 0, lineSkip = 0;
+  };
   struct Word {
     std::string text;
-    TTF_Font* font = nullptr;
+    const SizedFont* font = nullptr;
     int pixelSize = 0;
     int style = 0;
     Vector4 color{1.0f};
@@ -113,7 +125,11 @@ class TextRenderer {
     float width = 0, height = 0;
   };
 
-  TTF_Font* Font(const std::string& path, int pixelSize, int style);
+  const SizedFont* Font(const std::string& path, int pixelSize, int style);
+  /// Sets the shared font to the size of `f` (SDL_ttf empties its own glyph cache on a change).
+  void Use(const SizedFont& f);
+  /// The pixel size of `word` in `f`, kept for the next frames.
+  std::pair<int, int> SizeOf(const SizedFont& f, const std::string& word);
   std::vector<Word> Words(const Text& text, int baseSize, float pixelsPerUnit);
   std::vector<Line> Wrap(std::vector<Word>& words, float width, bool wrap);
   static float HeightOf(const std::vector<Line>& lines, float lineSpacing);
@@ -124,9 +140,12 @@ class TextRenderer {
   const std::vector<PlacedGlyph>& Placed(const Word& w);
 
   std::string m_DefaultFont;
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> m_Fonts;
+  std::map<std::pair<std::string, int>, TTF_Font*> m_Open;  ///< by path and style; null: can not be opened
+  std::map<std::tuple<std::string, int, int>, std::unique_ptr<SizedFont>> m_Fonts;
   GlyphAtlas m_Atlas;
   std::unordered_map<std::string, std::vector<PlacedGlyph>> m_Placed;
+  std::unordered_map<std::string, std::pair<int, int>> m_WordSizes;
+  std::unordered_map<TTF_Font*, int> m_SetSize;  ///< the size each open font is set to
   std::vector<GLuint> m_PageTextures;
   std::map<std::string, bool> m_BadFonts;
   bool m_TtfStarted = false;

@@ -50,37 +50,48 @@ std::vector<int> WordCoverage(TTF_Font* font, const std::string& word, int& w, i
 TEST_F(GlyphAtlasTest, WordsPutTogetherFromAtlasGlyphsLookLikeTheFontsOwnWordPictures) {
   // Kerning pairs (Ta, AV, Yo), descenders, a left overhang (j), digits, letters beyond ASCII.
   const std::vector<std::string> words = {"Target", "AVATAR", "Tap", "400m", "jumpy,", "You", "Größe", "x"};
-  for (int size : {14, 28, 56}) {
-    TTF_Font* font = Font(size);
-    ASSERT_NE(font, nullptr) << TTF_GetError();
-    GlyphAtlas atlas;
-    for (const std::string& word : words) {
-      SCOPED_TRACE(word + " at " + std::to_string(size) + " px");
-      int w = 0, h = 0;
-      const std::vector<int> expected = WordCoverage(font, word, w, h);
-      // Composed as the painter blends quads: coverage over coverage.
-      std::vector<double> got(expected.size(), 0.0);
-      for (const engine::PlacedGlyph& pg : engine::PlaceWord(atlas, font, word)) {
-        const GlyphAtlas::Glyph& g = *pg.glyph;
-        if (g.page < 0) continue;
-        const auto& page = atlas.Pages()[static_cast<size_t>(g.page)];
-        for (int y = 0; y < g.h; ++y)
-          for (int x = 0; x < g.w; ++x) {
-            const int tx = pg.pen + g.left + x, ty = g.top + y;
-            ASSERT_TRUE(tx >= 0 && tx < w && ty >= 0 && ty < h) << "a glyph falls outside the word at " << tx << "," << ty;
-            double a = page.pixels[static_cast<size_t>(g.y + y) * GlyphAtlas::kPageSize + static_cast<size_t>(g.x + x)] / 255.0;
-            double& d = got[static_cast<size_t>(ty * w + tx)];
-            d = a + d * (1.0 - a);
-          }
+  // A font opened at each size, and one font set to each size in turn with one atlas for all of
+  // them, as the game keeps it (each size's glyphs must stay apart and be drawn at their size).
+  TTF_Font* shared = Font(10);
+  ASSERT_NE(shared, nullptr) << TTF_GetError();
+  GlyphAtlas sharedAtlas;
+  for (bool oneFont : {false, true}) {
+    for (int size : {14, 56, 28, 14}) {
+      TTF_Font* font = oneFont ? shared : Font(size);
+      ASSERT_NE(font, nullptr) << TTF_GetError();
+      if (oneFont) {
+        ASSERT_EQ(TTF_SetFontSize(font, size), 0) << TTF_GetError();
       }
-      double diff = 0.0, ink = 0.0;
-      for (size_t i = 0; i < expected.size(); ++i) {
-        diff += std::fabs(got[i] - expected[i] / 255.0);
-        ink += expected[i] / 255.0;
+      GlyphAtlas ownAtlas;
+      GlyphAtlas& atlas = oneFont ? sharedAtlas : ownAtlas;
+      for (const std::string& word : words) {
+        SCOPED_TRACE(word + " at " + std::to_string(size) + (oneFont ? " px, one font set to each size" : " px"));
+        int w = 0, h = 0;
+        const std::vector<int> expected = WordCoverage(font, word, w, h);
+        // Composed as the painter blends quads: coverage over coverage.
+        std::vector<double> got(expected.size(), 0.0);
+        for (const engine::PlacedGlyph& pg : engine::PlaceWord(atlas, font, word, oneFont ? size : 0)) {
+          const GlyphAtlas::Glyph& g = *pg.glyph;
+          if (g.page < 0) continue;
+          const auto& page = atlas.Pages()[static_cast<size_t>(g.page)];
+          for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x) {
+              const int tx = pg.pen + g.left + x, ty = g.top + y;
+              ASSERT_TRUE(tx >= 0 && tx < w && ty >= 0 && ty < h) << "a glyph falls outside the word at " << tx << "," << ty;
+              double a = page.pixels[static_cast<size_t>(g.y + y) * GlyphAtlas::kPageSize + static_cast<size_t>(g.x + x)] / 255.0;
+              double& d = got[static_cast<size_t>(ty * w + tx)];
+              d = a + d * (1.0 - a);
+            }
+        }
+        double diff = 0.0, ink = 0.0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+          diff += std::fabs(got[i] - expected[i] / 255.0);
+          ink += expected[i] / 255.0;
+        }
+        ASSERT_GT(ink, 0.0);
+        // Overlapping neighbours blend a little differently; a shifted glyph would differ by most of its ink.
+        EXPECT_LT(diff / ink, 0.08);
       }
-      ASSERT_GT(ink, 0.0);
-      // Overlapping neighbours blend a little differently; a shifted glyph would differ by most of its ink.
-      EXPECT_LT(diff / ink, 0.08);
     }
   }
 }
