@@ -10,6 +10,7 @@
 #include "framework/setting/setting_component.h"
 #include "framework/ui/ui_form_logic_registry.h"
 #include "game/data/data_rows.h"
+#include "game/data/data_table_extension.h"
 #include "game/data/wallet.h"
 #include "game/dialogs/dialog_support.h"
 #include "game/native/sdk_component.h"
@@ -74,8 +75,7 @@ void DayLoginDialogFrom::OnSuerButtonClick() {
     settings->SetInt(S::CarId(gift.carId), 1);
     settings->SetInt(S::UserCarId, gift.carId);
     GameEntry::SDK()->OnEvent(AnalyticsEvent::CarObtained, std::to_string(gift.carId));
-    const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
-    const DRCar* row = cars ? cars->GetDataRow(gift.carId) : nullptr;
+    const DRCar* row = DataTableExtension::FindRow<DRCar>(gift.carId);
     if (row) {
       UIExtension::OpenUIForm(GameEntry::UI(), UIFormId::UnlockCarDialogFrom, std::any(row));
     } else {

@@ -1,4 +1,5 @@
 #include "framework/procedure/procedure_registry.h"
+#include "game/data/data_table_extension.h"
 #include "game/shell/procedures/procedure_change_scene.h"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ void ProcedureChangeScene::OnEnter(ProcedureOwner& procedureOwner) {
   GameEntry::Base()->ResetNormalGameSpeed();
 
   int sceneId = procedureOwner.GetData<int>(Constant::ProcedureData::NextSceneId);
-  const auto* scenes = GameEntry::DataTable()->GetDataTable<DRScene>();
-  const DRScene* row = scenes ? scenes->GetDataRow(sceneId) : nullptr;
+  const DRScene* row = DataTableExtension::FindRow<DRScene>(sceneId);
   if (!row) {
     Log::Warning("Can not load scene '{0}' from data table.", sceneId);
     return;
@@ -56,8 +56,7 @@ void ProcedureChangeScene::OnEnter(ProcedureOwner& procedureOwner) {
   sceneService->LoadScene(AssetUtility::GetSceneAsset("Ground"), Constant::AssetPriority::SceneAsset);
   sceneService->LoadScene(AssetUtility::GetSceneAsset("Ground0"), 0, std::any(0));
   int level = GameEntry::Setting()->GetInt(Constant::Setting::GameLevel, Constant::Setting::GameLevelDefault);
-  const auto* levels = GameEntry::DataTable()->GetDataTable<DRLevel>();
-  const DRLevel* next = levels ? levels->GetDataRow(level + 1) : nullptr;
+  const DRLevel* next = DataTableExtension::FindRow<DRLevel>(level + 1);
   if (!next) Log::Warning("Can not find level '{0}' in the Level table; no ground segment is loaded.", level + 1);
   int n = SegmentCount(GameEntry::Config()->LoopMapSize(), next ? next->Exp() : 0);
   for (int k = 1; k <= n; ++k)

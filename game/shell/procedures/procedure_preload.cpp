@@ -109,8 +109,7 @@ void ProcedurePreload::OnLoadDataTableSuccess(engine::Component*, const framewor
   if (ne.DataTableName() == "Car") {
     // Loads the car's asset once; the ready screen shows it for real.
     int typeId = GameEntry::Setting()->GetInt(Constant::Setting::UserCarId, Constant::Setting::UserCarIdDefault);
-    const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
-    if (!cars || !cars->GetDataRow(typeId)) {
+    if (!DataTableExtension::FindRow<DRCar>(typeId)) {
       // Otherwise the car never shows and the start-up waits for it for ever; the ready screen
       // places the first car for the same reason.
       Log::Error("The chosen car '{0}' has no row in the Car table; the first car is loaded instead.", typeId);

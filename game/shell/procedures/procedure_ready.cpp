@@ -1,4 +1,5 @@
 #include "framework/procedure/procedure_registry.h"
+#include "game/data/data_table_extension.h"
 #include "game/shell/procedures/procedure_ready.h"
 
 #include <algorithm>
@@ -125,12 +126,11 @@ void ProcedureReady::DrawDailyTasks() {
 void ProcedureReady::PlaceCar() {
   myCar = nullptr;  // the car shown before, if any, was hidden by a run or by ChangeCar
   int carId = Settings().GetInt(S::UserCarId, S::UserCarIdDefault);
-  const auto* cars = GameEntry::DataTable()->GetDataTable<DRCar>();
-  const DRCar* row = cars ? cars->GetDataRow(carId) : nullptr;
+  const DRCar* row = DataTableExtension::FindRow<DRCar>(carId);
   if (!row) {
     Log::Error("The chosen car '{0}' has no row in the Car table; the first car is placed instead.", carId);
     carId = S::UserCarIdDefault;
-    row = cars ? cars->GetDataRow(carId) : nullptr;
+    row = DataTableExtension::FindRow<DRCar>(carId);
     if (!row) return;
   }
   auto copy = std::make_shared<DRCar>(row->Clone());
