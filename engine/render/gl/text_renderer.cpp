@@ -111,8 +111,6 @@ std::vector<TextRenderer::Word> TextRenderer::Words(const Text& text, int baseSi
       Word word;
       word.text = w;
       word.font = font;
-      word.pixelSize = px;
-      word.style = style;
       word.colored = run.color.has_value();
       if (run.color) word.color = *run.color;
       word.newline = pendingNewline;

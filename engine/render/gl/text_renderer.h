@@ -112,8 +112,6 @@ class TextRenderer {
   struct Word {
     std::string text;
     const SizedFont* font = nullptr;
-    int pixelSize = 0;
-    int style = 0;
     Vector4 color{1.0f};
     bool colored = false;
     bool newline = false;  ///< a line break before this word
