@@ -13,9 +13,7 @@
 namespace quellar_bench {
 
 inline bool InRun() {
-  auto* procedures = Quellar::GameEntry::Procedure();
-  auto* main = procedures ? dynamic_cast<Quellar::ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
-  return main && main->CurrentGame();
+  return Quellar::ProcedureMain::CurrentRun() != nullptr;
 }
 
 inline double ThreadCpuMs() {

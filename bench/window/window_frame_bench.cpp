@@ -52,8 +52,7 @@ framework::ProcedureBase* Current() {
 bool OnReadyScreen() { return dynamic_cast<Quellar::ProcedureReady*>(Current()) != nullptr; }
 
 bool InRun() {
-  auto* main = dynamic_cast<Quellar::ProcedureMain*>(Current());
-  return main && main->CurrentGame();
+  return Quellar::ProcedureMain::CurrentRun() != nullptr;
 }
 
 double Percentile(std::vector<double> v, double q) {

@@ -260,7 +260,7 @@ void AutoplayBot::Step(GameApp& app) {
     m_Seeded = true;
   }
   TrackMoney();
-  auto* main = dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure());
+  ProcedureMain* main = ProcedureMain::Current();
   GameBase* running = main ? main->CurrentGame() : nullptr;
   UGuiForm* reward = Form(static_cast<int>(UIFormId::GetMoneyDialogFrom));
   bool rewardShown = reward && reward->GetGameObject()->ActiveInHierarchy();

@@ -100,7 +100,7 @@ TEST(CarPose, StandsStraightOnTheStartLineAfterARunAndAnUpgrade) {
   arrow->GetTransform().SetLocalEulerAngles(engine::Vector3(0.0f));
   ready->StartGame(0);
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureMain>(); }, 2.0));
-  GameBase* game = GameEntry::Procedure()->GetProcedure<ProcedureMain>()->CurrentGame();
+  GameBase* game = ProcedureMain::CurrentRun();
   ASSERT_NE(game, nullptr);
   ASSERT_EQ(game->ChooseZXAngle(), 0.0f);
   // Held for a second, released, pushed along the run-up to the kick at z = 80.
@@ -127,9 +127,7 @@ TEST(CarPose, TheRunStopsWhereTheRoadSignSaysAndThatIsTheSavedBest) {
   GameBase* game = nullptr;
   float zAtSign = 0.0f;
   ASSERT_TRUE(s.RunUntil([&] {
-    auto* procedures = GameEntry::Procedure();
-    auto* main = procedures ? dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
-    GameBase* g = main ? main->CurrentGame() : nullptr;
+    GameBase* g = ProcedureMain::CurrentRun();
     if (g && g->MyCar() && g->DialogShowed() && g->AddedForce() && !g->GameOver() && game != g) {
       game = g;
       zAtSign = g->MyCar()->GetTransform().Position().z;

@@ -42,9 +42,7 @@ constexpr float kAhead = 250.0f;
 
 /// The run controller while a run is being driven (released, not yet at rest).
 GameBase* DrivenRun() {
-  auto* procedures = GameEntry::Procedure();
-  auto* main = procedures ? dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
-  GameBase* game = main ? main->CurrentGame() : nullptr;
+  GameBase* game = ProcedureMain::CurrentRun();
   return game && game->MyCar() && !game->DialogShowed() ? game : nullptr;
 }
 

@@ -33,11 +33,7 @@ ProcedureReady* Ready() {
   return p ? dynamic_cast<ProcedureReady*>(p->CurrentProcedure()) : nullptr;
 }
 
-GameBase* CurrentRun() {
-  auto* p = GameEntry::Procedure();
-  auto* main = p ? dynamic_cast<ProcedureMain*>(p->CurrentProcedure()) : nullptr;
-  return main ? main->CurrentGame() : nullptr;
-}
+GameBase* CurrentRun() { return ProcedureMain::CurrentRun(); }
 
 int TypeIdOf(const Entity* car) { return car && car->GetEntityData() ? car->GetEntityData()->TypeId() : 0; }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/world.h"
 #include "framework/entity/entity_component.h"
+#include "framework/procedure/procedure_component.h"
 #include "framework/scene/scene_component.h"
 #include "game/data/config_component.h"
 #include "game/replay/run_recorder.h"
@@ -13,6 +14,16 @@
 #include "game/shell/procedures/procedure_ready.h"
 
 namespace Quellar {
+
+ProcedureMain* ProcedureMain::Current() {
+  auto* procedures = GameEntry::Procedure();
+  return procedures ? dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
+}
+
+GameBase* ProcedureMain::CurrentRun() {
+  ProcedureMain* main = Current();
+  return main ? main->CurrentGame() : nullptr;
+}
 
 void ProcedureMain::OnInit(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnInit(procedureOwner);

@@ -23,6 +23,10 @@ class ProcedureMain : public ProcedureBase {
   void OnDestroy(ProcedureOwner& procedureOwner) override;
 
   GameBase* CurrentGame() const { return m_CurrentGame; }
+  /// This procedure when it is the current one, else null.
+  static ProcedureMain* Current();
+  /// The run under way: the current procedure's game, or null outside a run.
+  static GameBase* CurrentRun();
   /// The controller of a mode (kept between runs), or null.
   GameBase* Game(GameMode mode) const {
     auto it = m_Games.find(mode);
