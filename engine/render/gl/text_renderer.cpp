@@ -43,10 +43,10 @@ void TextRenderer::Use(const SizedFont& f) {
 }
 
 const TextRenderer::SizedFont* TextRenderer::Font(const std::string& pathIn, int pixelSize, int style) {
-  std::string path = pathIn.empty() ? m_DefaultFont : pathIn;
+  const std::string& path = pathIn.empty() ? m_DefaultFont : pathIn;
   pixelSize = std::clamp(pixelSize, 1, 512);
-  auto key = std::make_tuple(path, pixelSize, style);
-  auto it = m_Fonts.find(key);
+  auto key = std::make_tuple(std::string_view(path), pixelSize, style);
+  auto it = m_Fonts.find(key);  // a size already made is found without copying its path
   if (it != m_Fonts.end()) return it->second.get();
   // One font object per file and style, whatever the sizes: each open font holds its own copy of
   // the face's tables and shaping data, about a megabyte.
@@ -78,18 +78,17 @@ const TextRenderer::SizedFont* TextRenderer::Font(const std::string& pathIn, int
   } else if (path != m_DefaultFont) {
     if (const SizedFont* fallback = Font(m_DefaultFont, pixelSize, style)) sized = std::make_unique<SizedFont>(*fallback);
   }
-  return (m_Fonts[key] = std::move(sized)).get();
+  return m_Fonts.emplace(std::make_tuple(path, pixelSize, style), std::move(sized)).first->second.get();
 }
 
 std::pair<int, int> TextRenderer::SizeOf(const SizedFont& f, const std::string& word) {
-  std::string key = std::to_string(reinterpret_cast<uintptr_t>(&f)) + "|" + word;
-  auto it = m_WordSizes.find(key);
+  auto it = m_WordSizes.find(WordKeyView{&f, word});
   if (it != m_WordSizes.end()) return it->second;
   if (m_WordSizes.size() > 4096) m_WordSizes.clear();
   Use(f);
   int w = 0, h = 0;
   TTF_SizeUTF8(f.font, word.c_str(), &w, &h);
-  return m_WordSizes[key] = {w, h};
+  return m_WordSizes.emplace(WordKey{&f, word}, std::make_pair(w, h)).first->second;
 }
 
 std::vector<TextRenderer::Word> TextRenderer::Words(const Text& text, int baseSize, float ppu) {
@@ -286,13 +285,12 @@ void TextRenderer::Sweep(int64_t) {
 }
 
 const std::vector<PlacedGlyph>& TextRenderer::Placed(const Word& w) {
-  std::string key = std::to_string(reinterpret_cast<uintptr_t>(w.font)) + "|" + w.text;
-  auto it = m_Placed.find(key);
+  auto it = m_Placed.find(WordKeyView{w.font, w.text});
   if (it != m_Placed.end()) return it->second;
   // Numbers that count up make new words every frame: start afresh now and then.
   if (m_Placed.size() > 4096) m_Placed.clear();
   Use(*w.font);
-  return m_Placed[key] = PlaceWord(m_Atlas, w.font->font, w.text, w.font->size);
+  return m_Placed.emplace(WordKey{w.font, w.text}, PlaceWord(m_Atlas, w.font->font, w.text, w.font->size)).first->second;
 }
 
 GLuint TextRenderer::PageTexture(int page) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -122,6 +123,30 @@ class TextRenderer {
     std::vector<size_t> words;
     float width = 0, height = 0;
   };
+  /// A word in one sized font, what its size and its placed glyphs are kept under. Looked up by a
+  /// view of the word, so finding a word kept from an earlier frame copies nothing.
+  struct WordKey {
+    const SizedFont* font = nullptr;
+    std::string text;
+  };
+  struct WordKeyView {
+    const SizedFont* font = nullptr;
+    std::string_view text;
+  };
+  struct WordKeyHash {
+    using is_transparent = void;
+    size_t operator()(const WordKeyView& k) const noexcept {
+      return std::hash<std::string_view>()(k.text) * 31u + std::hash<const void*>()(k.font);
+    }
+    size_t operator()(const WordKey& k) const noexcept { return (*this)(WordKeyView{k.font, k.text}); }
+  };
+  struct WordKeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+      return a.font == b.font && std::string_view(a.text) == std::string_view(b.text);
+    }
+  };
 
   const SizedFont* Font(const std::string& path, int pixelSize, int style);
   /// Sets the shared font to the size of `f` (SDL_ttf empties its own glyph cache on a change).
@@ -139,10 +164,10 @@ class TextRenderer {
 
   std::string m_DefaultFont;
   std::map<std::pair<std::string, int>, TTF_Font*> m_Open;  ///< by path and style; null: can not be opened
-  std::map<std::tuple<std::string, int, int>, std::unique_ptr<SizedFont>> m_Fonts;
+  std::map<std::tuple<std::string, int, int>, std::unique_ptr<SizedFont>, std::less<>> m_Fonts;
   GlyphAtlas m_Atlas;
-  std::unordered_map<std::string, std::vector<PlacedGlyph>> m_Placed;
-  std::unordered_map<std::string, std::pair<int, int>> m_WordSizes;
+  std::unordered_map<WordKey, std::vector<PlacedGlyph>, WordKeyHash, WordKeyEqual> m_Placed;
+  std::unordered_map<WordKey, std::pair<int, int>, WordKeyHash, WordKeyEqual> m_WordSizes;
   std::unordered_map<TTF_Font*, int> m_SetSize;  ///< the size each open font is set to
   std::vector<GLuint> m_PageTextures;
   std::map<std::string, bool> m_BadFonts;
