@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/scene/object_loader.h"
@@ -27,7 +28,7 @@ struct View {
   bool camera = false;
   engine::Vector3 eye{0.0f};
   engine::Vector3 forward{0.0f, 0.0f, 1.0f};
-  float carDepth = -1.0f;
+  std::optional<float> carZ;  // how far along the road the car is (the road runs along world +z)
 };
 
 const View& ViewOf(const engine::World& world) {
@@ -42,28 +43,27 @@ const View& ViewOf(const engine::World& world) {
   view.camera = true;
   view.eye = camera->GetTransform().Position();
   view.forward = camera->GetTransform().Forward();
-  auto* procedures = GameEntry::Procedure();
-  auto* main = procedures ? dynamic_cast<ProcedureMain*>(procedures->CurrentProcedure()) : nullptr;
-  GameBase* game = main ? main->CurrentGame() : nullptr;
-  if (Car* car = game ? game->MyCar() : nullptr)
-    view.carDepth = glm::dot(car->GetTransform().Position() - view.eye, view.forward);
+  GameBase* game = ProcedureMain::CurrentRun();
+  if (Car* car = game ? game->MyCar() : nullptr) view.carZ = car->GetTransform().Position().z;
   return view;
 }
 
 }  // namespace
 
-float PickupFade::Shown(float depth, float carDepth, float fadeLength, float nearHide, float passLength) {
+float PickupFade::Shown(float depth, std::optional<float> carPast, float fadeLength, float nearHide,
+                        float passLength) {
   const float span = std::max(fadeLength, 0.01f);
   float shown = std::clamp((depth - nearHide) / span, 0.0f, 1.0f);
-  if (carDepth >= 0.0f)
-    shown = std::min(shown, std::clamp(1.0f - (carDepth - depth - passLength) / span, 0.0f, 1.0f));
+  if (carPast) shown = std::min(shown, std::clamp(1.0f - (*carPast - passLength) / span, 0.0f, 1.0f));
   return shown;
 }
 
 void PickupFade::LateUpdate() {
   if (!m_PartsFound) {
     for (engine::MeshRenderer* r : GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
-      m_Parts.push_back({r, {}, nullptr});
+      m_Parts.push_back({r, false, {}, nullptr});
+    for (engine::ParticleSystem* p : GetGameObject()->GetComponentsInChildren<engine::ParticleSystem>(true))
+      m_Parts.push_back({p, true, {}, nullptr});
     m_PartsFound = true;
   }
   if (m_Parts.empty()) return;
@@ -72,8 +72,11 @@ void PickupFade::LateUpdate() {
   const View& view = ViewOf(*GetWorld());
   float shown = 1.0f;
   if (view.camera) {
-    const float depth = glm::dot(GetTransform().Position() - view.eye, view.forward);
-    shown = Shown(depth, view.carDepth, fadeLength, nearHide, passLength);
+    const engine::Vector3 at = GetTransform().Position();
+    const float depth = glm::dot(at - view.eye, view.forward);
+    std::optional<float> carPast;
+    if (view.carZ) carPast = *view.carZ - at.z;
+    shown = Shown(depth, carPast, fadeLength, nearHide, passLength);
   }
   Apply(std::round(shown * 8.0f) / 8.0f);
 }
@@ -83,7 +86,7 @@ void PickupFade::Apply(float shown) {
   const bool wasWhole = m_Shown == 1.0f;
   m_Shown = shown;
   for (Part& part : m_Parts) {
-    engine::MeshRenderer* r = part.renderer;
+    engine::Renderer* r = part.renderer;
     if (wasWhole) part.own = r->SharedMaterials();
     if (shown == 1.0f) {
       r->SetSharedMaterials(part.own);
@@ -95,8 +98,10 @@ void PickupFade::Apply(float shown) {
     }
     if (!part.faded) {
       part.faded = part.own.front()->Clone();
-      if (auto shader = engine::Shader::Find("Transparent/Diffuse")) part.faded->SetShader(shader);
-      part.faded->SetRenderQueue(3000);
+      if (!part.particles) {
+        if (auto shader = engine::Shader::Find("Transparent/Diffuse")) part.faded->SetShader(shader);
+        part.faded->SetRenderQueue(3000);
+      }
     }
     engine::Vector4 c = part.own.front()->Color();
     c.a *= shown;

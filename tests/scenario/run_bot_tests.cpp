@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "game/effects/pickup_fade.h"
 #include "game/run/car.h"
@@ -125,20 +126,22 @@ TEST(RunBot, SwitchedOffGroundAndPropsComeBackWhenTheRunEnds) {
 
 TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
   // The camera rides behind the car: a coin left beside the car, or a speed pad it drove or flew over,
-  // would sweep past the lens. Once the car is past it, the pickup is no longer drawn, while the camera still sees it (its body and
-  // trigger stay awake); pickups ahead are drawn with their own materials.
+  // would sweep past the lens. Once the car is past it along the road, the pickup is no longer drawn,
+  // while the camera still sees it (its body and trigger stay awake), nor are a pad's sparkles, also
+  // when the car is high in the air and the camera looks down past it onto what lies behind it;
+  // pickups ahead are drawn with their own materials.
   Scenario s;
   ASSERT_TRUE(s.Boot());
   auto bot = InstallBot(s, 2);
-  int hiddenAwake = 0, drawnBehind = 0, shownAhead = 0, hiddenAhead = 0, padsHidden = 0;
+  int hiddenAwake = 0, drawnBehind = 0, shownAhead = 0, hiddenAhead = 0, padsHidden = 0, hiddenInAir = 0;
+  int sparklesBehind = 0;
   bool done = s.RunUntil(
       [&] {
         auto* main = s.InProcedure<ProcedureMain>() ? GameEntry::Procedure()->GetProcedure<ProcedureMain>() : nullptr;
         GameBase* game = main ? main->CurrentGame() : nullptr;
         Car* car = game ? game->MyCar() : nullptr;
         if (!car) return bot->Finished();
-        // On the road (high in the air the camera looks down past the car onto what lies behind it).
-        if (car->GetTransform().Position().y > 3.0f) return bot->Finished();
+        const bool inAir = car->GetTransform().Position().y > 3.0f;
         const float carZ = car->GetTransform().Position().z;
         for (PickupFade* f : s.World().FindObjectsOfType<PickupFade>()) {
           auto* prop = f->GetGameObject()->GetComponent<Prop>();
@@ -151,8 +154,11 @@ TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
           if (dz < -(f->passLength + f->fadeLength + 1.5f) && dz > -60.0f) {
             drawnBehind += drawn;
             hiddenAwake += !drawn && prop->NowVisible();
+            hiddenInAir += !drawn && inAir;
             const int kind = prop->GetPropData() ? prop->GetPropData()->TypeId() : 0;
             padsHidden += !drawn && kind >= 200 && kind < 210;
+            for (auto* sparkles : f->GetGameObject()->GetComponentsInChildren<engine::ParticleSystem>())
+              sparklesBehind += sparkles->ParticleCount() > 0 && sparkles->SharedMaterial() != nullptr;
           } else if (dz > 12.0f && dz < 200.0f) {
             shownAhead += drawn && f->CurrentShown() == 1.0f && !r->SharedMaterial()->IsTransparent();
             hiddenAhead += !drawn;
@@ -166,13 +172,18 @@ TEST(RunBot, PickupsThePlayerPassedLeaveThePictureButNotThePhysics) {
   EXPECT_EQ(drawnBehind, 0) << "frames x pickups drawn well behind the car";
   EXPECT_GT(hiddenAwake, 0) << "passed pickups the camera still sees stay awake";
   EXPECT_GT(padsHidden, 0) << "speed pads the car has left are not drawn";
+  EXPECT_GT(hiddenInAir, 0) << "pickups the car flew over are not drawn either";
+  EXPECT_EQ(sparklesBehind, 0) << "frames x pads whose sparkles are drawn well behind the car";
   EXPECT_EQ(hiddenAhead, 0);
   EXPECT_GT(shownAhead, 0);
   // Back on the ready screen every pickup is drawn as authored.
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureReady>(); }, 5.0));
   s.Frames(2);
-  for (PickupFade* f : s.World().FindObjectsOfType<PickupFade>(true))
+  for (PickupFade* f : s.World().FindObjectsOfType<PickupFade>(true)) {
     for (auto* r : f->GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
       EXPECT_NE(r->SharedMaterial(), nullptr) << f->GetGameObject()->Name();
+    for (auto* p : f->GetGameObject()->GetComponentsInChildren<engine::ParticleSystem>(true))
+      EXPECT_NE(p->SharedMaterial(), nullptr) << f->GetGameObject()->Name() << " sparkles";
+  }
   EXPECT_TRUE(s.Errors().empty());
 }

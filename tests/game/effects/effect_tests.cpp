@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -91,26 +92,33 @@ TEST(AnimationCurveTest, DefaultLineClampingAndTangents) {
   EXPECT_FLOAT_EQ(kept.Evaluate(0.5f), 0.5f) << "bad content keeps the curve";
 }
 
-// How much of a pickup is drawn, by its depth along the camera's view and the car's. Fade 3 m, hidden
-// within 2.5 m of the lens; a long pad starts to fade only when its centre is half its length past the car.
+// How much of a pickup is drawn, by its depth along the camera's view and how far the car is past it
+// along the road. Fade 3 m, hidden within 2.5 m of the lens; a long pad starts to fade only when the
+// car is half its length past its centre.
 TEST(PickupFadeShown, FadesBehindTheCarAndNearTheLens) {
   struct Case {
     const char* what;
-    float depth, carDepth, passLength, shown;
+    float depth;
+    std::optional<float> carPast;
+    float passLength, shown;
   } cases[] = {
-      {"ahead of the car", 40, 30, 0, 1},
-      {"level with the car", 30, 30, 0, 1},
-      {"half the fade behind it", 28.5f, 30, 0, 0.5f},
-      {"past the fade", 26.9f, 30, 0, 0},
-      {"no car: only the lens counts", 10, -1, 0, 1},
-      {"at the lens", 2, -1, 0, 0},
-      {"fading in past the lens", 4, -1, 0, 0.5f},
-      {"a pad whose centre the car just passed", 28, 30, 3.5f, 1},
-      {"a pad half its fade past", 25, 30, 3.5f, 0.5f},
-      {"a pad the car has left", 23, 30, 3.5f, 0},
+      {"ahead of the car", 40, -10, 0, 1},
+      {"level with the car", 30, 0, 0, 1},
+      {"half the fade behind it", 28.5f, 1.5f, 0, 0.5f},
+      {"past the fade", 26.9f, 3.1f, 0, 0},
+      {"no car: only the lens counts", 10, std::nullopt, 0, 1},
+      {"at the lens", 2, std::nullopt, 0, 0},
+      {"fading in past the lens", 4, std::nullopt, 0, 0.5f},
+      {"a pad whose centre the car just passed", 28, 2, 3.5f, 1},
+      {"a pad half its fade past", 25, 5, 3.5f, 0.5f},
+      {"a pad the car has left", 23, 7, 3.5f, 0},
+      // High in the air the camera looks down past the car: a pad it flew over lies deeper along
+      // the view than the car, but it is behind it on the road.
+      {"a pad flown over, deeper in the view than the car", 32, 7, 3.5f, 0},
+      {"a pad ahead, nearer in the view than the car", 20, -5, 3.5f, 1},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(PickupFade::Shown(c.depth, c.carDepth, 3.0f, 2.5f, c.passLength), c.shown, 1e-5f) << c.what;
+    EXPECT_NEAR(PickupFade::Shown(c.depth, c.carPast, 3.0f, 2.5f, c.passLength), c.shown, 1e-5f) << c.what;
 }
 
 TEST_F(EffectFixture, PositionOverLifetimeAddsCurveStepsThenSwitchesOff) {
