@@ -205,11 +205,12 @@ void GhostCar::FadeNearCar() {
 void GhostCar::PlaceMarker() {
   engine::RectTransform* rect = m_MarkerRect.Get();
   if (!rect || m_Target <= 0.0f) return;
-  // Until the car is let go the player's marker stands at the bar's start while both cars wait at
-  // the start line; the ghost's recorded run waited there just as long.
-  m_Released = m_Released || (m_Game && !m_Game->DialogShowed());
-  float d = m_Released ? std::clamp(m_Pose.position.z, 0.0f, m_Target) : 0.0f;
-  float x = std::round(d / m_Target * m_BarWidth - m_BarWidth / 2.0f);
+  // Until the run counts the distance the player's marker stands at the bar's start while both cars
+  // wait at the start line; the ghost's recorded run waited there just as long. From then on both
+  // count whole metres, so level cars stand at one place on the bar.
+  m_Released = m_Released || (m_Game && m_Game->CountsDistance());
+  float d = m_Released ? std::clamp(std::floor(m_Pose.position.z), 0.0f, m_Target) : 0.0f;
+  float x = d / m_Target * m_BarWidth - m_BarWidth / 2.0f;
   if (m_MarkerPlaced && x == m_MarkerX) return;
   m_MarkerX = x;
   m_MarkerPlaced = true;

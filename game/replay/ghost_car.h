@@ -1,7 +1,7 @@
 #pragma once
 // The ghost of the best run: a see-through copy of the car (body and wheels merged into one mesh,
 // one renderer, no shadow) that follows the recorded path, with a marker on the distance bar. It has
-// no collider and no body; a frame moves one transform, and the marker only when its pixel changes.
+// no collider and no body; a frame moves one transform, and the marker only when its metre changes.
 // It lies on a layer of its own, which the car's contact shadow does not take for ground.
 #include <memory>
 #include <vector>
@@ -56,7 +56,7 @@ class GhostCar final : public engine::Component {
   ReplayPose m_Pose;
   engine::WeakHandle<engine::GameObject> m_Car;
   const GameBase* m_Game = nullptr;  // the run controller: outlives the ghost, which goes when the run is left
-  bool m_Released = false;  // the run's car has been let go (the distance counts from then on)
+  bool m_Released = false;  // the run counts the distance (the car has been let go)
   engine::MeshRenderer* m_Renderer = nullptr;  // on the ghost's own object
   std::shared_ptr<engine::Material> m_Material;
   float m_Alpha = -1.0f;
@@ -64,7 +64,7 @@ class GhostCar final : public engine::Component {
   engine::WeakHandle<engine::RectTransform> m_MarkerRect;
   float m_BarWidth = 0.0f;
   float m_Target = 0.0f;  // the level's distance, which spans the bar
-  float m_MarkerX = 0.0f;  // where the marker was last put, to the pixel
+  float m_MarkerX = 0.0f;  // where the marker was last put (it moves a whole metre at a time)
   bool m_MarkerPlaced = false;
 };
 

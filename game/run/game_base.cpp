@@ -326,6 +326,7 @@ void GameBase::ResetRunState() {
   nowDir = 0;
   smooth = 30;
   dialogShowed = false;
+  m_CountsDistance = false;
   gameTime = 0;
   isPerfect = false;
   addDiamondTime = addDiamondNum = 0;

@@ -129,6 +129,9 @@ class GameBase {
   Car* MyCar() const { return myCar; }
   CarRunState RunState() const { return carRunState; }
   bool DialogShowed() const { return dialogShowed; }
+  /// The run's screen counts the distance: from the first frame the run drives the car after it is
+  /// let go (the frame that lets it go still shows the start).
+  bool CountsDistance() const { return m_CountsDistance; }
   bool AddedForce() const { return addFocre; }
   bool IsPerfect() const { return isPerfect; }
   float ChooseZXAngle() const { return chooseZXAngle; }
@@ -244,6 +247,7 @@ class GameBase {
   float nowDir = 0.0f;
   float nowCameraDis = 0.0f;
   bool dialogShowed = false;
+  bool m_CountsDistance = false;
   float propUpSpeedTime = 0.0f;
   float gameTime = 0.0f;
   float invincibleTime = 0.0f;

@@ -55,6 +55,7 @@ void GameBase::Update(float elapseSeconds, float realElapseSeconds) {
   LandingBoostPhase(P);
   FlightPhase(realElapseSeconds);
   if (RunHud* hud = Hud()) hud->UpdataNowDis(TruncToInt(P.z));
+  m_CountsDistance = true;
   InvincibilityPhase(dt);
   FuelPhase(dt);
   LandingPhase();

@@ -337,6 +337,16 @@ TEST(Ghost, StartsWithTheCarAndIsNoGroundForItsShadow) {
     ++held;
   }
   EXPECT_GT(held, 30) << "the car waits about a second before it is let go";
+  // Let go: the two markers leave the bar's start on the same frame (the frame that lets the car go
+  // still shows both at the start).
+  int mineLeft = -1, ghostLeft = -1;
+  for (int f = 0; f < 120 && (mineLeft < 0 || ghostLeft < 0); ++f) {
+    if (mineLeft < 0 && mine->GetTransform().LocalPosition().x > -barWidth / 2.0f + 0.5f) mineLeft = f;
+    if (ghostLeft < 0 && ghostRect->AnchoredPosition().x > -barWidth / 2.0f + 0.5f) ghostLeft = f;
+    s.Frames(1);
+  }
+  EXPECT_GE(mineLeft, 0) << "the player's marker never left the start";
+  EXPECT_EQ(ghostLeft, mineLeft) << "frames after the release each marker left the bar's start";
   // Let go: both count the distance from the start line; the ghost drives its recorded run.
   s.Frames(60);
   ASSERT_EQ(s.App().Recorder()->Ghost(), ghost);
