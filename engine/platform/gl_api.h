@@ -42,6 +42,7 @@
   X(PFNGLDELETESHADERPROC, DeleteShader)                                          \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                        \
   X(PFNGLATTACHSHADERPROC, AttachShader)                                          \
+  X(PFNGLDETACHSHADERPROC, DetachShader)                                          \
   X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                              \
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                                            \
   X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                          \
@@ -81,7 +82,8 @@
   X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                            \
   X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                  \
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                            \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                    \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
 namespace engine::gl {
 

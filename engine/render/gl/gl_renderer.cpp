@@ -101,11 +101,25 @@ namespace {
 
 class GlEffectContext final : public ImageEffectContext {
  public:
+  /// The picture of a camera drawn straight into the window, in the final viewport: effects that
+  /// only draw it onward through the blur (the usual case) never need it in a picture of its own.
+  static constexpr unsigned kOnScreen = ~0u;
+
   GlEffectContext(GlState& s, int finalX, int finalY, int finalW, int finalH)
       : m_S(s), m_X(finalX), m_Y(finalY), m_W(finalW), m_H(finalH) {}
 
   void Blit(RenderTexture* source, RenderTexture* destination, Material* material) override {
     if (!source || source->id == 0) return;
+    if (source->id == kOnScreen) {
+      if (!destination) {
+        // It is already where it goes; the blur, if any, goes over it.
+        if (BlurSamples(material) > 0) BlurOnScreen(*material);
+        m_FinalDrawn = true;
+        return;
+      }
+      // Wanted as a texture (drawn onto itself or into another picture): copied off the window once.
+      if (!TakeOffScreen(*source)) return;
+    }
     GlTarget* src = Target(*source);
     if (!src) return;
     if (destination == source) {
@@ -139,18 +153,88 @@ class GlEffectContext final : public ImageEffectContext {
     return rt.id > 0 && i < m_S.targets.size() ? &m_S.targets[i] : nullptr;
   }
 
+  /// Taps of the radial blur this material asks for at the current quality level; 0 for any other
+  /// material, and where the level shows the picture unblurred.
+  static int BlurSamples(const Material* material) {
+    const bool radial = material && material->GetShader() && material->GetShader()->Name() == "Hidden/RadialBlur";
+    return radial ? std::max(0, RenderQuality::Current().radialBlurSamples) : 0;
+  }
+  /// Taps of the half-size blur: two thirds of the level's, as smooth as the full count at full size.
+  static int HalfSizeSamples(int samples) { return std::max(3, (samples * 2 + 2) / 3); }
+
+  void RestoreArea() {
+    Enable(GL_SCISSOR_TEST);
+    Scissor(m_Area[0], m_Area[1], m_Area[2], m_Area[3]);
+  }
+
+  /// Copies the window's viewport into a picture of its own and points `picture` at it.
+  bool TakeOffScreen(RenderTexture& picture) {
+    const int t = m_S.AcquireTarget(m_W, m_H, false);
+    if (t < 0) return false;
+    const GlTarget& copy = m_S.targets[static_cast<size_t>(t)];
+    Disable(GL_SCISSOR_TEST);  // a blit is scissored like a draw
+    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.fbo);
+    BlitFramebuffer(m_X, m_Y, m_X + m_W, m_Y + m_H, 0, 0, copy.width, copy.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+    RestoreArea();
+    picture = RenderTexture{m_W, m_H, static_cast<unsigned>(t + 1)};
+    return true;
+  }
+
+  /// The radial blur over the picture in the window: the viewport is copied down into a half-size
+  /// picture (each texel the mean of four pixels), blurred into another, and that is blended over
+  /// the window by the weight the composite mixes with. One full-size pass, two small pictures.
+  void BlurOnScreen(Material& material) {
+    const int hw = std::max(1, m_W / 2), hh = std::max(1, m_H / 2);
+    const int down = m_S.AcquireTarget(hw, hh, false);
+    const int blurred = down < 0 ? -1 : m_S.AcquireTarget(hw, hh, false);
+    if (blurred < 0) return;  // left sharp
+    const GLuint downFbo = m_S.targets[static_cast<size_t>(down)].fbo;
+    const GLuint downColor = m_S.targets[static_cast<size_t>(down)].color;
+    const GLuint blurFbo = m_S.targets[static_cast<size_t>(blurred)].fbo;
+    const GLuint blurColor = m_S.targets[static_cast<size_t>(blurred)].color;
+    Disable(GL_DEPTH_TEST);
+    Disable(GL_CULL_FACE);
+    Disable(GL_SCISSOR_TEST);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, downFbo);
+    BlitFramebuffer(m_X, m_Y, m_X + m_W, m_Y + m_H, 0, 0, hw, hh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    BindFramebuffer(GL_FRAMEBUFFER, blurFbo);
+    Viewport(0, 0, hw, hh);
+    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+    GlProgram& blur = m_S.radialBlur;
+    blur.Use();
+    ActiveTexture(GL_TEXTURE0);
+    BindTexture(GL_TEXTURE_2D, downColor);
+    blur.Set("uMainTex", 0);
+    blur.Set("uSamples", HalfSizeSamples(BlurSamples(&material)));
+    blur.Set("uBlurOnly", 1);
+    GlState::ApplyMaterialValues(blur, material);
+    m_S.DrawFullScreen();
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
+    Viewport(m_X, m_Y, m_W, m_H);
+    RestoreArea();
+    Enable(GL_BLEND);
+    BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    GlProgram& over = m_S.radialBlurOver;
+    over.Use();
+    BindTexture(GL_TEXTURE_2D, blurColor);
+    over.Set("uMainTex", 0);
+    GlState::ApplyMaterialValues(over, material);
+    m_S.DrawFullScreen();
+    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+  }
+
   void Draw(const GlTarget& source, GLuint fbo, int x, int y, int w, int h, Material* material) {
     const GLuint texture = source.color;
     const int sourceW = source.width, sourceH = source.height;  // `source` may move when the pool grows
     Disable(GL_DEPTH_TEST);
     Disable(GL_CULL_FACE);
     GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
-    bool radial = material && material->GetShader() && material->GetShader()->Name() == "Hidden/RadialBlur";
-    const int blurSamples = RenderQuality::Current().radialBlurSamples;
-    if (radial && blurSamples <= 0) {  // this quality level shows the picture unblurred
-      radial = false;
-      material = nullptr;
-    }
+    const int blurSamples = BlurSamples(material);
+    const bool radial = blurSamples > 0;
+    if (!radial) material = nullptr;  // any other material, or a level without the blur: a plain copy
     if (radial) {
       // The blur is smooth: it is drawn at half size with two thirds of the taps, then mixed
       // into the sharp picture at full size (the centre stays sharp, as before).
@@ -164,14 +248,13 @@ class GlEffectContext final : public ImageEffectContext {
         ActiveTexture(GL_TEXTURE0);
         BindTexture(GL_TEXTURE_2D, texture);
         m_S.radialBlur.Set("uMainTex", 0);
-        m_S.radialBlur.Set("uSamples", std::max(3, (blurSamples * 2 + 2) / 3));
+        m_S.radialBlur.Set("uSamples", HalfSizeSamples(blurSamples));
         m_S.radialBlur.Set("uBlurOnly", 1);
         GlState::ApplyMaterialValues(m_S.radialBlur, *material);
         m_S.DrawFullScreen();
         BindFramebuffer(GL_FRAMEBUFFER, fbo);
         Viewport(x, y, w, h);
-        Enable(GL_SCISSOR_TEST);  // back to the game area, as every other pass
-        Scissor(m_Area[0], m_Area[1], m_Area[2], m_Area[3]);
+        RestoreArea();  // back to the game area, as every other pass
         GlProgram& c = m_S.radialBlurComposite;
         c.Use();
         ActiveTexture(GL_TEXTURE1);
@@ -235,24 +318,34 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
     const char* vs;
     const char* fs;
   };
+  // The programs the loading and the ready screens draw with are built now; the rest (the fogs
+  // the shipped looks do not use, the blur's) when first wanted: the warm-up builds the blur's
+  // while the game loads when the quality level draws it (gl_warmup.cpp), a draw any other.
   const P programs[] = {
       {&s.billboard, "billboard", shaders::kBillboardVertex, shaders::kBillboardFragment},
       {&s.sky, "sky", shaders::kSkyVertex, shaders::kSkyFragment},
       {&s.blit, "blit", shaders::kScreenVertex, shaders::kBlitFragment},
-      {&s.radialBlur, "radial blur", shaders::kScreenVertex, shaders::kRadialBlurFragment},
-      {&s.radialBlurComposite, "radial blur composite", shaders::kScreenVertex, shaders::kRadialBlurCompositeFragment},
       {&s.ui, "ui", shaders::kUiVertex, shaders::kUiFragment},
       {&s.flowLight, "flow light", shaders::kUiVertex, shaders::kFlowLightFragment},
       {&s.uiFlat, "ui flat", shaders::kUiVertex, shaders::kUiFlatFragment},
   };
   for (const auto& p : programs)
     if (!p.program->Build(p.name, p.vs, p.fs, error)) return false;
+  s.radialBlur.SetSources("radial blur", shaders::kScreenVertex, shaders::kRadialBlurFragment);
+  s.radialBlurComposite.SetSources("radial blur composite", shaders::kScreenVertex,
+                                   shaders::kRadialBlurCompositeFragment);
+  s.radialBlurOver.SetSources("radial blur over", shaders::kScreenVertex, shaders::kRadialBlurOverFragment);
   for (int fog = 0; fog < 4; ++fog)
     for (int textured = 0; textured < 2; ++textured) {
       const std::string defines =
           "#define FOG_MODE " + std::to_string(fog) + "\n#define TEXTURED " + std::to_string(textured) + "\n";
-      if (!s.Mesh(fog, textured != 0)
-               .Build("mesh", (defines + shaders::kMeshVertex).c_str(), (defines + shaders::kMeshFragment).c_str(), error))
+      const std::string name = "mesh (fog " + std::to_string(fog) + (textured ? ", textured)" : ")");
+      GlProgram& mesh = s.Mesh(fog, textured != 0);
+      if (fog >= GlState::kFogModesBuiltAtStart) {
+        mesh.SetSources(name, defines + shaders::kMeshVertex, defines + shaders::kMeshFragment);
+        continue;
+      }
+      if (!mesh.Build(name, (defines + shaders::kMeshVertex).c_str(), (defines + shaders::kMeshFragment).c_str(), error))
         return false;
     }
   s.stream.Init();
@@ -283,7 +376,7 @@ void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
   const uint64_t uploadsBefore = s.cache.TextureUploads();
   // From the second frame on (the first picture is up), while the game loads; the clear below
   // wipes the corner it draws in.
-  if (!m_WarmedUp && m_Frame > 1) m_WarmedUp = WarmUpStep(h);
+  if (m_Frame > 1 && WarmUpWanted() && WarmUpStep(h)) m_WarmedUp = true;
   // Textures of renderers that came on since the last frame, mipmaps and all, before they are seen.
   for (const auto& t : Texture::TakeQueuedUploads()) s.cache.Get(*t, s.frame, true);
   BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -351,25 +444,36 @@ void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Rend
     return;
   }
 
-  int target = s.AcquireTarget(sw, sh, true);
-  if (target < 0) {
-    Log::Error("Can not make an off-screen picture of {0}x{1}; drawing without image effects.", sw, sh);
+  // At full scale the scene goes straight into the window and the effects work from there (the
+  // blur needs no full-size picture of it); below it, into the smaller picture they start from.
+  const bool scaled = sw != vw || sh != vh;
+  int target = -1;
+  if (scaled) {
+    target = s.AcquireTarget(sw, sh, true);
+    if (target < 0) {
+      Log::Error("Can not make an off-screen picture of {0}x{1}; drawing without image effects.", sw, sh);
+      BindFramebuffer(GL_FRAMEBUFFER, 0);
+      Viewport(vx, vy, vw, vh);
+      scissorToArea();
+      DrawScene(world, camera, visible, aspect, vh);
+      return;
+    }
+    BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(target)].fbo);
+    Viewport(0, 0, sw, sh);
+    Disable(GL_SCISSOR_TEST);
+    DrawScene(world, camera, visible, aspect, sh);
+  } else {
     BindFramebuffer(GL_FRAMEBUFFER, 0);
     Viewport(vx, vy, vw, vh);
     scissorToArea();
     DrawScene(world, camera, visible, aspect, vh);
-    return;
   }
-  BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(target)].fbo);
-  Viewport(0, 0, sw, sh);
-  Disable(GL_SCISSOR_TEST);
-  DrawScene(world, camera, visible, aspect, sh);
 
   scissorToArea();
   GlEffectContext context(s, vx, vy, vw, vh);
   context.SetArea(static_cast<int>(area.x), static_cast<int>(areaBottom), static_cast<int>(area.width),
                   static_cast<int>(area.height));
-  RenderTexture current{sw, sh, static_cast<unsigned>(target + 1)};
+  RenderTexture current{sw, sh, scaled ? static_cast<unsigned>(target + 1) : GlEffectContext::kOnScreen};
   for (size_t i = 0; i < effects.size(); ++i) {
     bool last = i + 1 == effects.size();
     RenderTexture next{sw, sh, 0};

@@ -55,6 +55,9 @@ class GlRenderer {
 
   /// Draws a few of the warm-up's state mixes (gl_warmup.cpp); true once all are done.
   bool WarmUpStep(int drawableHeight);
+  /// Mixes are left to warm: the first warm-up is not done, or the quality level now draws a pass
+  /// (the scene into the window or a picture, the blur) that was not warmed.
+  bool WarmUpWanted() const;
 
   std::unique_ptr<GlState> m_State;
   std::unique_ptr<UiPainter> m_Ui;
@@ -66,6 +69,7 @@ class GlRenderer {
   };
   std::unique_ptr<WarmUpState, WarmUpDeleter> m_WarmUp;
   bool m_WarmedUp = false;
+  unsigned m_PassesWarmed = 0;  ///< the quality levels' passes warmed (gl_warmup.cpp)
 };
 
 }  // namespace engine

@@ -71,6 +71,9 @@ bool GlProgram::Build(const std::string& name, const char* vertex, const char* f
   BindAttribLocation(p, 2, "aUV");
   BindAttribLocation(p, 3, "aColor");
   LinkProgram(p);
+  // Detached, the shader objects (and the compiler's copy of each) go now, not with the program.
+  DetachShader(p, vs);
+  DetachShader(p, fs);
   DeleteShader(vs);
   DeleteShader(fs);
   GLint ok = 0;
@@ -86,9 +89,30 @@ bool GlProgram::Build(const std::string& name, const char* vertex, const char* f
   return true;
 }
 
-void GlProgram::Use() const { UseProgram(m_Id); }
+void GlProgram::SetSources(std::string name, std::string vertex, std::string fragment) {
+  m_Sources = std::make_unique<Sources>(Sources{std::move(name), std::move(vertex), std::move(fragment)});
+}
+
+bool GlProgram::Prepare() {
+  if (m_Id) return true;
+  if (!m_Sources || m_Failed) return false;
+  std::string error;
+  if (!Build(m_Sources->name, m_Sources->vertex.c_str(), m_Sources->fragment.c_str(), &error)) {
+    m_Failed = true;
+    Log::Error("The driver can not build the {0} program; what it draws is left out: {1}", m_Sources->name, error);
+    return false;
+  }
+  m_Sources.reset();
+  return true;
+}
+
+void GlProgram::Use() {
+  Prepare();
+  UseProgram(m_Id);
+}
 
 GLint GlProgram::Uniform(const char* name) {
+  if (!m_Id && !Prepare()) return -1;  // nothing cached: the names are looked up once it builds
   auto it = m_Uniforms.find(name);
   if (it != m_Uniforms.end()) return it->second;
   GLint loc = GetUniformLocation(m_Id, name);

@@ -31,7 +31,16 @@ class GlProgram {
   ~GlProgram();
   /// Compiles and links; the sources start after the version line, which is added here.
   bool Build(const std::string& name, const char* vertex, const char* fragment, std::string* error);
-  void Use() const;
+  /// Keeps the sources to build from later: at Prepare(), or at the first use if nothing prepared
+  /// it (the driver's compiler keeps memory for every program it built, so programs a session may
+  /// never draw with wait until they are wanted).
+  void SetSources(std::string name, std::string vertex, std::string fragment);
+  /// Builds from the kept sources unless built already; false when there are none or the driver
+  /// refused them (logged once).
+  bool Prepare();
+  bool Built() const { return m_Id != 0; }
+  /// Binds the program, building it first if it is not yet.
+  void Use();
   /// -1 when the program has no such uniform (the driver dropped it or it never existed).
   GLint Uniform(const char* name);
   void Set(const char* name, int v);
@@ -46,6 +55,11 @@ class GlProgram {
  private:
   GLuint m_Id = 0;
   std::unordered_map<std::string, GLint> m_Uniforms;
+  struct Sources {
+    std::string name, vertex, fragment;
+  };
+  std::unique_ptr<Sources> m_Sources;  ///< until built
+  bool m_Failed = false;               ///< the kept sources did not build; not tried again
 };
 
 struct GpuMesh {

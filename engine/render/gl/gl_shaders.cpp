@@ -231,6 +231,20 @@ void main() {
 }
 )";
 
+// The blur (drawn at reduced resolution) over the sharp picture already in the target, blended
+// by its alpha: the same weight as the composite's mix.
+const char* kRadialBlurOverFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+uniform float _BlurStrength;
+uniform vec4 _Center;
+out vec4 fragColor;
+void main() {
+  float t = clamp(length(_Center.xy - vUV) * _BlurStrength, 0.0, 1.0);
+  fragColor = vec4(texture(uMainTex, vUV).rgb, t);
+}
+)";
+
 const char* kUiVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;

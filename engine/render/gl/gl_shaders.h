@@ -12,6 +12,7 @@ extern const char* kScreenVertex;
 extern const char* kBlitFragment;
 extern const char* kRadialBlurFragment;
 extern const char* kRadialBlurCompositeFragment;
+extern const char* kRadialBlurOverFragment;
 extern const char* kUiVertex;
 extern const char* kUiFragment;
 extern const char* kUiFlatFragment;

@@ -13,7 +13,13 @@ struct GlState {
   /// The mesh program for each fog mode (0 off, 1 linear, 2 exponential, 3 exponential squared),
   /// without and with a texture (a material without one skips the fetch).
   GlProgram meshPrograms[4][2];
-  GlProgram billboard, sky, blit, radialBlur, radialBlurComposite, ui, flowLight;
+  /// Fog modes whose mesh programs are built at start (off and linear, what the shipped looks
+  /// use); the others are built at their first draw.
+  static constexpr int kFogModesBuiltAtStart = 2;
+  GlProgram billboard, sky, blit, ui, flowLight;
+  /// The radial blur at half size; its mix into the picture read from a texture (the scene drawn
+  /// at a reduced render scale) or blended over the window (the scene drawn straight into it).
+  GlProgram radialBlur, radialBlurComposite, radialBlurOver;
   GlProgram uiFlat;  ///< UI quads coloured by their vertices alone (plain gradients), no texture fetch
   GpuCache cache;
   StreamBuffer stream;

@@ -10,6 +10,7 @@
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/gl_state.h"
 #include "engine/render/material.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -34,7 +35,11 @@ enum class Sample {
 };
 
 struct Step {
-  enum class Program { Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialComposite, Ui, UiFlat, FlowLight } program;
+  enum class Program {
+    Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialComposite, RadialOver,
+    CopyDown,  // the window's picture copied into one of half its size (a framebuffer blit)
+    Ui, UiFlat, FlowLight
+  } program;
   BlendMode blend = BlendMode::Opaque;
   Sample sample = Sample::White;
   enum class Target { Window, Scene, Flat } target = Target::Window;  // Scene: with depth
@@ -42,8 +47,9 @@ struct Step {
   bool nearest = false;  // sampled through the nearest-texel sampler (UI sprites shown texel for pixel)
 };
 
-// The mixes the shipped content draws with: UI sprites and text; meshes lit or unlit, opaque, alpha
-// or additive, mostly untextured; the contact shadow's blob; particles; the sky; the image effects.
+// The mixes the shipped content draws with at every quality level: UI sprites and text. The
+// scene's (meshes lit or unlit, opaque, alpha or additive, mostly untextured; the contact shadow's
+// blob; particles; the sky; the image effects) follow the level, below.
 std::vector<Step> Steps() {
   using P = Step::Program;
   using T = Step::Target;
@@ -56,8 +62,28 @@ std::vector<Step> Steps() {
     steps.push_back({P::Ui, BlendMode::Alpha, t, T::Window, 0, true});
   steps.push_back({P::UiFlat, BlendMode::Alpha, Sample::White, T::Window});
   for (Sample t : {Sample::Sprite, Sample::SpriteOdd}) steps.push_back({P::FlowLight, BlendMode::Alpha, t, T::Window});
-  // The scene, into the window and into an off-screen picture (image effects, render scale).
+  return steps;
+}
+
+// How the current quality level draws: the scene into the window or, at a render scale below 1,
+// into a smaller picture stretched over it; the radial blur from that picture or over the window.
+// Only the passes the level draws are warmed (each mix is machine code the driver keeps); those of
+// a level chosen later, in the frames after it is chosen.
+enum Passes : unsigned { kSceneInWindow = 1, kSceneInPicture = 2, kBlurFromPicture = 4, kBlurOnScreen = 8 };
+
+unsigned PassesOf(const RenderQuality& q) {
+  const bool scaled = q.renderScale < 1.0f;
+  unsigned passes = scaled ? kSceneInPicture : kSceneInWindow;
+  if (q.radialBlurSamples > 0) passes |= scaled ? kBlurFromPicture : kBlurOnScreen;
+  return passes;
+}
+
+std::vector<Step> PassSteps(unsigned passes) {
+  using P = Step::Program;
+  using T = Step::Target;
+  std::vector<Step> steps;
   for (T off : {T::Window, T::Scene}) {
+    if (!(passes & (off == T::Window ? kSceneInWindow : kSceneInPicture))) continue;
     // Without fog (the ready screen, the garage) and with the linear fog of the runs' looks.
     for (int fog : {0, 1}) {
       for (BlendMode b : {BlendMode::Opaque, BlendMode::Alpha, BlendMode::Additive})
@@ -68,12 +94,13 @@ std::vector<Step> Steps() {
       for (Sample t : {Sample::White, Sample::Particle}) steps.push_back({P::Billboard, b, t, off});
     steps.push_back({P::Sky, BlendMode::Opaque, Sample::White, off});
   }
-  // Image effects read the scene's picture and draw into a picture without depth or the window.
-  for (T to : {T::Window, T::Flat}) {
-    steps.push_back({P::Blit, BlendMode::Opaque, Sample::Picture, to});
-    steps.push_back({P::RadialBlur, BlendMode::Opaque, Sample::Picture, to});
-  }
-  steps.push_back({P::RadialComposite, BlendMode::Opaque, Sample::Picture, T::Window});
+  // The smaller picture stretched over the window (the blur left out, as at the levels without it).
+  if (passes & kSceneInPicture) steps.push_back({P::Blit, BlendMode::Opaque, Sample::Picture, T::Window});
+  if (passes & kBlurOnScreen) steps.push_back({P::CopyDown, BlendMode::Opaque, Sample::Picture, T::Flat});
+  if (passes & (kBlurOnScreen | kBlurFromPicture))
+    steps.push_back({P::RadialBlur, BlendMode::Opaque, Sample::Picture, T::Flat});
+  if (passes & kBlurFromPicture) steps.push_back({P::RadialComposite, BlendMode::Opaque, Sample::Picture, T::Window});
+  if (passes & kBlurOnScreen) steps.push_back({P::RadialOver, BlendMode::Alpha, Sample::Picture, T::Window});
   return steps;
 }
 
@@ -96,7 +123,7 @@ GLuint MakeTexture(int w, int h, bool mipmaps, GLint minFilter, GLint wrap, bool
 }  // namespace
 
 struct GlRenderer::WarmUpState {
-  std::vector<Step> steps = Steps();
+  std::vector<Step> steps;
   size_t next = 0;
   GLuint textures[static_cast<int>(Sample::Count)] = {};
   GlTarget picture;  // with depth, as the scene's off-screen picture
@@ -116,11 +143,21 @@ struct GlRenderer::WarmUpState {
 
 void GlRenderer::WarmUpDeleter::operator()(WarmUpState* w) const { delete w; }
 
+bool GlRenderer::WarmUpWanted() const {
+  return !m_WarmedUp || m_WarmUp || (PassesOf(RenderQuality::Current()) & ~m_PassesWarmed) != 0;
+}
+
 bool GlRenderer::WarmUpStep(int drawableHeight) {
   GlState& s = *m_State;
   if (!m_WarmUp) {
     m_WarmUp.reset(new WarmUpState());
     WarmUpState& w = *m_WarmUp;
+    // The UI and the current level's passes while the game loads; a level's other passes once it
+    // is chosen (on the settings screen or the console, frames before a run can draw them).
+    const unsigned passes = PassesOf(RenderQuality::Current()) & ~m_PassesWarmed;
+    if (!m_WarmedUp) w.steps = Steps();
+    for (const Step& st : PassSteps(passes)) w.steps.push_back(st);
+    m_PassesWarmed |= passes;
     auto set = [&](Sample k, GLuint id) { w.textures[static_cast<int>(k)] = id; };
     set(Sample::White, m_State->whiteTexture);
     // Textures the GPU cache owns; not deleted here.
@@ -155,6 +192,14 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
   const Matrix4 identity(1.0f);
   while (w.next < last) {
     const Step& st = w.steps[w.next++];
+    if (st.program == P::CopyDown) {
+      // Two by two pixels of the window's corner into the 1x1 picture, filtered as the blur's is.
+      Disable(GL_SCISSOR_TEST);
+      BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      BindFramebuffer(GL_DRAW_FRAMEBUFFER, w.flat.fbo);
+      BlitFramebuffer(0, drawableHeight - 2, 2, drawableHeight, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      continue;
+    }
     const bool window = st.target == Step::Target::Window;
     BindFramebuffer(GL_FRAMEBUFFER, window ? 0 : st.target == Step::Target::Scene ? w.picture.fbo : w.flat.fbo);
     const int y = window ? drawableHeight - 1 : 0;  // the window's top-left pixel
@@ -205,6 +250,8 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
         break;
       case P::Blit: program = &s.blit; program->Use(); break;
       case P::RadialBlur: program = &s.radialBlur; program->Use(); program->Set("uSamples", 3); break;
+      case P::RadialOver: program = &s.radialBlurOver; program->Use(); break;
+      case P::CopyDown: break;  // drawn above
       case P::RadialComposite:
         program = &s.radialBlurComposite;
         program->Use();

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/device.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/platform/window_backend.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/object_loader.h"
 #include "engine/ui/ui_module.h"
@@ -85,6 +87,42 @@ TEST(QualityScreenshot, LowestLevelDrawsCoarserAndWithoutBlurTheFullLevelDoesNot
   // The radial blur smears the edges at the full level and is off at the lowest.
   EXPECT_GT(Difference(good.sharp, good.blurred, 0, 560, 120, 760), 0.01);
   EXPECT_LT(Difference(fastest.sharp, fastest.blurred, 0, 560, 120, 760), 0.001);
+}
+
+// Every level draws the blur its taps say, whichever way the scene reaches it: into the window
+// (full scale: the blur goes over it) or into a smaller picture (the blur mixed in as it is
+// stretched). The middle stays sharp, the UI is untouched, a level without taps shows no blur.
+TEST(QualityScreenshot, EachLevelBlursAsItsTapsSay) {
+  Screen::Reset();
+  ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+  World world(std::make_unique<TestClock>(), 1);
+  WindowBackend* window = render_test::OpenDemoWindow(world);
+  ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+  world.StepFrames(30);
+  auto* blur = world.FindObjectOfType<Quellar::GlimoRadialBlur>(true);
+  ASSERT_NE(blur, nullptr);
+  for (int level = 0; level < 6; ++level) {
+    const RenderQuality q = RenderQuality::ForLevel(level);
+    SCOPED_TRACE("level " + std::to_string(level) + ", scale " + std::to_string(q.renderScale) + ", taps " +
+                 std::to_string(q.radialBlurSamples));
+    QualitySettings::SetQualityLevel(level);
+    blur->SetEnabled(false);
+    world.Step(0);
+    world.Step(0);  // a level chosen now warms its passes in the frames after
+    const std::vector<uint8_t> sharp = window->ReadFrame();
+    blur->SetEnabled(true);
+    world.Step(0);
+    const std::vector<uint8_t> blurred = window->ReadFrame();
+    const double edge = Difference(sharp, blurred, 0, 560, 120, 760);
+    if (q.radialBlurSamples > 0) {
+      EXPECT_GT(edge, 0.01) << "the edges are blurred";
+      EXPECT_LT(Difference(sharp, blurred, 340, 620, 380, 660), edge / 2) << "the middle stays sharp";
+    } else {
+      EXPECT_LT(edge, 0.001) << "no blur at this level";
+    }
+    EXPECT_LT(Difference(sharp, blurred, 30, 24, 690, 270), 0.002) << "the UI is drawn after the effect";
+  }
+  QualitySettings::SetQualityLevel(3);
 }
 
 }  // namespace

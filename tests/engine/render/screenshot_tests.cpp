@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/platform/gl_api.h"
 #include "engine/platform/window_backend.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/gl_resources.h"
+#include "engine/render/gl/gl_shaders.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
@@ -114,31 +118,78 @@ TEST(RenderDemoScreenshot, DemoSceneIsDrawnWithItsParts) {
   EXPECT_GT(red, 200) << "the red car is drawn";
   EXPECT_GT(white, 300) << "the title text is drawn";
 
-  // The camera's radial blur: the middle of the picture stays, the edges smear towards it.
+  // The camera's radial blur: the middle of the picture stays, the edges smear towards it. Once,
+  // the blur goes over the scene where it was drawn (the window); twice, the first pass needs the
+  // picture as a texture and copies it off the window.
   auto* blur = world.FindObjectOfType<Quellar::GlimoRadialBlur>(true);
   ASSERT_NE(blur, nullptr);
   std::vector<uint8_t> sharp = window->ReadFrame();
-  blur->SetEnabled(true);
-  blur->iteration = 2;
-  world.Step(0);  // no time passes: only the blur changes the picture
-  world.Step(0);
-  std::vector<uint8_t> blurred = window->ReadFrame();
-  engine::WritePng(std::string(QUELLAR_BINARY_DIR) + "/demo_blurred.png", 720, 1280, blurred);  // to look at
-  auto diff = [&](int x0, int y0, int x1, int y1) {
-    double d = 0;
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x, ++count)
-        for (int c = 0; c < 3; ++c) {
-          size_t i = (static_cast<size_t>(y) * 720 + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c);
-          d += std::abs(static_cast<int>(sharp[i]) - static_cast<int>(blurred[i]));
-        }
-    return d / (count * 3 * 255.0);
+  double edgeOnce = 0;
+  for (int iteration : {1, 2}) {
+    SCOPED_TRACE("iteration " + std::to_string(iteration));
+    blur->SetEnabled(true);
+    blur->iteration = iteration;
+    world.Step(0);  // no time passes: only the blur changes the picture
+    world.Step(0);
+    std::vector<uint8_t> blurred = window->ReadFrame();
+    if (iteration == 2)
+      engine::WritePng(std::string(QUELLAR_BINARY_DIR) + "/demo_blurred.png", 720, 1280, blurred);  // to look at
+    auto diff = [&](int x0, int y0, int x1, int y1) {
+      double d = 0;
+      int count = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++count)
+          for (int c = 0; c < 3; ++c) {
+            size_t i = (static_cast<size_t>(y) * 720 + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c);
+            d += std::abs(static_cast<int>(sharp[i]) - static_cast<int>(blurred[i]));
+          }
+      return d / (count * 3 * 255.0);
+    };
+    double centre = diff(340, 620, 380, 660), edge = diff(0, 560, 120, 760);
+    EXPECT_GT(edge, 0.01) << "the edges are blurred";
+    EXPECT_LT(centre, edge) << "the centre stays sharper than the edges";
+    EXPECT_LT(diff(30, 24, 690, 270), 0.002) << "the UI is drawn after the effect, unblurred";
+    if (iteration == 1) edgeOnce = edge;
+    else EXPECT_GT(edge, edgeOnce) << "blurred twice, the edges smear further";
+  }
+}
+
+// Programs left for later (fog modes the content does not use, the blur's) are built when first
+// wanted. One the driver refuses is logged once, not at every draw, and leaves its draws out; one
+// that builds finds its uniforms, though they were asked for before it existed.
+TEST(RenderDemoScreenshot, ProgramsBuiltWhenFirstWantedWorkOrAreLoggedOnce) {
+  Screen::Reset();
+  ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+  World world(std::make_unique<TestClock>(), 1);
+  WindowBackend* window = render_test::OpenDemoWindow(world);
+  ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+  int errors = 0;
+  const int sink = Log::AddSink([&](LogLevel level, const std::string&) { errors += level == LogLevel::Error; });
+  struct Case {
+    const char* what;
+    const char* fragment;
+    bool builds;
+  } cases[] = {
+      {"a fragment shader that compiles", "in vec2 vUV;\nuniform sampler2D uMainTex;\nout vec4 c;\n"
+                                          "void main() { c = texture(uMainTex, vUV); }\n", true},
+      {"one that does not", "void main() { this is not glsl }\n", false},
   };
-  double centre = diff(340, 620, 380, 660), edge = diff(0, 560, 120, 760);
-  EXPECT_GT(edge, 0.01) << "the edges are blurred";
-  EXPECT_LT(centre, edge) << "the centre stays sharper than the edges";
-  EXPECT_LT(diff(30, 24, 690, 270), 0.002) << "the UI is drawn after the effect, unblurred";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors = 0;
+    GlProgram program;
+    program.SetSources(c.what, shaders::kScreenVertex, c.fragment);
+    EXPECT_FALSE(program.Built());
+    EXPECT_EQ(program.Uniform("uMainTex") >= 0, c.builds) << "asked before anything built it";
+    for (int draw = 0; draw < 3; ++draw) program.Use();
+    EXPECT_EQ(program.Built(), c.builds);
+    EXPECT_EQ(program.Uniform("uMainTex") >= 0, c.builds);
+    EXPECT_EQ(errors, c.builds ? 0 : 1);
+    gl::UseProgram(0);
+  }
+  Log::RemoveSink(sink);
+  world.Step(0);  // the renderer goes on drawing
+  EXPECT_EQ(window->ReadFrame().size(), size_t{720} * 1280 * 4);
 }
 
 // The same frame of the demo on desktop OpenGL and on OpenGL ES 3.0 agrees but for rounding: one
