@@ -2,8 +2,8 @@
 // machine code for each new mix of program, blending, depth writes, sampled texture kind and target
 // format the first time it draws with it, tens of milliseconds each: left to the game, that lands on
 // the first frames of the first run, the first dialog, the first reward. Here every mix the renderer
-// uses is drawn once into a 1x1 corner of the window (cleared by the frame that follows) and into a
-// 1x1 off-screen picture, a few per frame while the game loads.
+// uses at the current quality level is drawn once into a 1x1 corner of the window (cleared by the
+// frame that follows) or into a 1x1 off-screen picture, a few per frame while the game loads.
 #include <algorithm>
 
 #include "engine/core/log.h"
