@@ -3,6 +3,8 @@
 #include "game/shell/procedures/procedure_ready.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -44,6 +46,28 @@ constexpr int kWaitingSoundId = 10009;
 constexpr int kReturnSoundId = 10008;
 
 engine::World& CurrentWorld() { return *engine::World::Current(); }
+
+// Giving the free heap pages back takes 6 ms after a run (a walk of every free block and a system
+// call for each run of free pages), so a thread does it. One trim at a time; the last is waited
+// for when the program ends.
+void TrimHeapInBackground() {
+#if defined(__GLIBC__)
+  struct Trimmer {
+    std::thread thread;
+    std::atomic<bool> busy{false};
+    ~Trimmer() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  static Trimmer trimmer;
+  if (trimmer.busy.exchange(true)) return;
+  if (trimmer.thread.joinable()) trimmer.thread.join();
+  trimmer.thread = std::thread([] {
+    malloc_trim(0);
+    trimmer.busy = false;
+  });
+#endif
+}
 framework::DataNodeComponent& Nodes() { return *GameEntry::DataNode(); }
 framework::SettingComponent& Settings() { return *GameEntry::Setting(); }
 }  // namespace
@@ -79,11 +103,9 @@ void ProcedureReady::OnInit(ProcedureOwner& procedureOwner) {
 
 void ProcedureReady::OnEnter(ProcedureOwner& procedureOwner) {
   framework::ProcedureBase::OnEnter(procedureOwner);
-#if defined(__GLIBC__)
   // Between runs: the pages the allocator kept after loading and the driver's shader builds go
-  // back to the system (a few milliseconds, on a frame that changes screens anyway).
-  malloc_trim(0);
-#endif
+  // back to the system.
+  TrimHeapInBackground();
   SetCameraAnimatorEnabled(true);
   canStart = false;
   if (initUI) {
