@@ -178,6 +178,107 @@ std::vector<GameObject*> ObjectLoader::LoadScene(World& world, const nlohmann::j
   return roots;
 }
 
+SceneBuild::SceneBuild(World& world, std::shared_ptr<const nlohmann::json> scene, std::string sceneName)
+    : m_World(world), m_Scene(std::move(scene)), m_SceneName(std::move(sceneName)) {}
+
+void SceneBuild::Begin(const nlohmann::json& node, GameObject* parent) {
+  if (!node.is_object())
+    throw FormatException("Content file '" + m_SceneName + "': an object entry is not a JSON object.");
+  if (node.contains("template")) {
+    // A template's tree is built whole, as LoadScene builds it.
+    GameObject* g = ObjectLoader::Build(m_World, node, parent, m_SceneName);
+    if (!parent) {
+      m_Roots.push_back(g);
+      m_RootsActive.push_back(g->ActiveSelf());
+      g->SetActive(false);
+    }
+    return;
+  }
+  if (DepthOf(parent) >= kMaxObjectDepth)
+    throw FormatException("Content file '" + m_SceneName + "': objects nest deeper than " +
+                          std::to_string(kMaxObjectDepth) + " levels.");
+  GameObject* g = m_World.CreateObject(json::String(node, "name", "GameObject"), parent);
+  g->SetSceneName(m_SceneName);
+  if (!parent) {
+    // Hidden from searches by name until the whole scene is there.
+    m_Roots.push_back(g);
+    m_RootsActive.push_back(true);
+    g->SetActive(false);
+  }
+  if (node.contains("components")) BuildComponents(*g, node["components"], m_SceneName);
+  m_Open.push_back({&node, g, 0});
+}
+
+void SceneBuild::Finish(const Open& open) {
+  const nlohmann::json& node = *open.node;
+  GameObject* g = open.object;
+  const bool isRoot = g->Parent() == nullptr;
+  try {
+    if (node.contains("name")) g->SetName(node["name"].get<std::string>());
+    ApplyPlacement(*g, node);
+    if (node.contains("active")) {
+      const bool active = node["active"].get<bool>();
+      if (isRoot) m_RootsActive.back() = active;
+      else g->SetActive(active);
+    }
+  } catch (const FormatException& e) {
+    throw FormatException("Content file '" + m_SceneName + "' object '" + g->Name() + "': " + e.what());
+  } catch (const nlohmann::json::exception& e) {
+    throw FormatException("Content file '" + m_SceneName + "' object '" + g->Name() + "': " + e.what());
+  }
+}
+
+void SceneBuild::Fail() {
+  for (auto* r : m_Roots) m_World.DestroyImmediate(r);
+  m_Roots.clear();
+  m_RootsActive.clear();
+  m_Open.clear();
+  m_Done = true;
+}
+
+bool SceneBuild::Step(int objects) {
+  if (m_Done) return true;
+  static const nlohmann::json kNone = nlohmann::json::array();
+  const nlohmann::json& list = m_Scene->contains("objects") ? (*m_Scene)["objects"] : kNone;
+  const bool suspended = m_World.ActivationSuspended();
+  m_World.SuspendActivation(true);
+  try {
+    for (int built = 0; built < objects;) {
+      if (m_Open.empty()) {
+        if (m_NextRoot >= list.size()) break;
+        Begin(list[m_NextRoot++], nullptr);
+        ++built;
+        continue;
+      }
+      Open& top = m_Open.back();
+      const nlohmann::json* children = top.node->contains("children") ? &(*top.node)["children"] : nullptr;
+      if (children && top.nextChild < children->size()) {
+        const nlohmann::json& child = (*children)[top.nextChild++];
+        Begin(child, top.object);
+        ++built;
+        continue;
+      }
+      Open done = top;
+      m_Open.pop_back();
+      Finish(done);
+    }
+    // The objects' placement and flags are set as each one's children are done; an object left
+    // open here is finished by a later step.
+    if (m_Open.empty() && m_NextRoot >= list.size()) {
+      for (size_t i = 0; i < m_Roots.size(); ++i) m_Roots[i]->SetActive(m_RootsActive[i]);
+      m_Done = true;
+    }
+  } catch (...) {
+    m_World.SuspendActivation(suspended);
+    Fail();
+    throw;
+  }
+  m_World.SuspendActivation(suspended);
+  if (m_Done && !suspended)
+    for (auto* r : m_Roots) m_World.ActivateTree(r);
+  return m_Done;
+}
+
 namespace json {
 namespace {
 [[noreturn]] void OutOfRange(const std::string& field, const nlohmann::json& v, const char* type) {

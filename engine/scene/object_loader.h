@@ -62,6 +62,39 @@ class ObjectLoader {
                            const std::string& source, int depth = 0);
 };
 
+/// Builds a scene document a few objects a frame, in the order LoadScene builds them. What is built
+/// stays inert (its activation hooks wait) and its roots inactive until the last step, which sets
+/// the roots as the document says and activates them. A failing step throws as LoadScene does and
+/// removes what was built.
+class SceneBuild {
+ public:
+  SceneBuild(World& world, std::shared_ptr<const nlohmann::json> scene, std::string sceneName);
+  /// Builds up to `objects` more objects (a template's tree counts as one); true once the whole
+  /// scene is built and activated.
+  bool Step(int objects);
+  bool Done() const { return m_Done; }
+  const std::vector<GameObject*>& Roots() const { return m_Roots; }
+
+ private:
+  struct Open {
+    const nlohmann::json* node;
+    GameObject* object;
+    size_t nextChild;
+  };
+  void Begin(const nlohmann::json& node, GameObject* parent);
+  void Finish(const Open& open);
+  void Fail();
+
+  World& m_World;
+  std::shared_ptr<const nlohmann::json> m_Scene;
+  std::string m_SceneName;
+  std::vector<GameObject*> m_Roots;
+  std::vector<bool> m_RootsActive;  ///< what each root is set to at the end
+  std::vector<Open> m_Open;  ///< the objects whose children are being built, outermost first
+  size_t m_NextRoot = 0;
+  bool m_Done = false;
+};
+
 // JSON helpers shared by component Deserialize() implementations. A number that does not fit the
 // type asked for (1e39 for a float, 3e9 or 1e20 for an int) throws a FormatException naming the key;
 // a value of another kind gives the fallback.

@@ -1,9 +1,13 @@
 #include "framework/resource/resource_component.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/content_file.h"
 #include "engine/core/log.h"
@@ -34,8 +38,53 @@ Asset::Asset(std::string name, std::string fullPath, AssetType type, std::string
       m_Bytes(std::move(bytes)),
       m_Json(std::move(json)) {}
 
+// One thread that reads and parses files asked for ahead, in the order asked.
+class ResourceComponent::Loader {
+ public:
+  Loader() : m_Thread([this] { Run(); }) {}
+  ~Loader() {
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Stop = true;
+    }
+    m_Wake.notify_one();
+    m_Thread.join();
+  }
+  std::shared_future<Result> Add(std::string assetName, std::string path) {
+    std::packaged_task<Result()> task([name = std::move(assetName), path = std::move(path)] { return ReadFile(name, path); });
+    std::shared_future<Result> result = task.get_future().share();
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Tasks.push_back(std::move(task));
+    }
+    m_Wake.notify_one();
+    return result;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::packaged_task<Result()> task;
+      {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Wake.wait(lock, [&] { return m_Stop || !m_Tasks.empty(); });
+        if (m_Stop) return;
+        task = std::move(m_Tasks.front());
+        m_Tasks.pop_front();
+      }
+      task();
+    }
+  }
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake;
+  std::deque<std::packaged_task<Result()>> m_Tasks;
+  bool m_Stop = false;
+  std::thread m_Thread;  // last: started once the rest is there
+};
+
 ResourceComponent::ResourceComponent() = default;
-ResourceComponent::~ResourceComponent() = default;
+// The loader goes first: it may still be reading for the lists after it.
+ResourceComponent::~ResourceComponent() { m_Loader.reset(); }
 
 void ResourceComponent::Deserialize(const nlohmann::json& data) {
   if (data.contains("variant") && data["variant"].is_string()) m_Variant = data["variant"].get<std::string>();
@@ -110,21 +159,43 @@ void ResourceComponent::LoadAsset(const std::string& assetName, int priority, Lo
   m_Requests.push_back(std::move(r));
 }
 
+void ResourceComponent::ReadAhead(const std::string& assetName) {
+  for (auto& [name, pending] : m_ReadAhead)
+    if (name == assetName) return;
+  if (!m_Loader) m_Loader = std::make_unique<Loader>();
+  // The path is made here: the content root belongs to the main thread.
+  const std::string path = IsValidAssetName(assetName) ? AssetPath(assetName) : std::string();
+  m_ReadAhead.emplace_back(assetName, m_Loader->Add(assetName, path));
+}
+
 ResourceComponent::Result ResourceComponent::Read(const std::string& assetName) {
+  Result result;
+  auto ahead = std::find_if(m_ReadAhead.begin(), m_ReadAhead.end(), [&](const auto& p) { return p.first == assetName; });
+  if (ahead != m_ReadAhead.end()) {
+    std::shared_future<Result> pending = std::move(ahead->second);
+    m_ReadAhead.erase(ahead);
+    result = pending.get();
+  } else {
+    result = ReadFile(assetName, IsValidAssetName(assetName) ? AssetPath(assetName) : std::string());
+  }
+  if (result.fileRead) ++m_FileReads;
+  return result;
+}
+
+ResourceComponent::Result ResourceComponent::ReadFile(const std::string& assetName, const std::string& path) {
   Result result;
   if (!IsValidAssetName(assetName)) {
     result.status = LoadResourceStatus::NotExist;
     result.error = "Asset name '" + assetName + "' is invalid.";
     return result;
   }
-  const std::string path = AssetPath(assetName);
   if (!engine::ContentFile::Exists(path)) {
     result.status = LoadResourceStatus::NotExist;
     result.error = "Can not load asset '" + assetName + "': the file '" + path + "' does not exist.";
     return result;
   }
   std::string bytes, readError;
-  ++m_FileReads;
+  result.fileRead = true;
   if (!engine::ContentFile::Read(path, bytes, &readError)) {
     result.status = LoadResourceStatus::NotReady;
     result.error = "Can not load asset '" + assetName + "': " + readError;

@@ -13,6 +13,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -90,6 +91,10 @@ class ResourceComponent : public ServiceComponent {
   void LoadAsset(const std::string& assetName, LoadAssetCallbacks callbacks, std::any userData = {}) {
     LoadAsset(assetName, 0, std::move(callbacks), std::move(userData));
   }
+  /// Starts reading (and parsing) the asset on the loader thread, for a load of it asked for now or
+  /// soon: the next one that comes due takes that result, and waits for it if it is not done yet.
+  /// Callbacks still run in Update, on the frame they would without it.
+  void ReadAhead(const std::string& assetName);
   /// Whether the asset's file exists (and the name is valid).
   bool HasAsset(const std::string& assetName) const;
   /// Full path of an asset in the content folder.
@@ -122,8 +127,12 @@ class ResourceComponent : public ServiceComponent {
     AssetPtr asset;
     LoadResourceStatus status = LoadResourceStatus::Success;
     std::string error;
+    bool fileRead = false;  ///< the file was opened (counted in FileReadCount)
   };
+  /// Reads and parses a file; touches nothing of the component (the loader thread calls it too).
+  static Result ReadFile(const std::string& assetName, const std::string& path);
   Result Read(const std::string& assetName);
+  class Loader;
   int64_t FrameNow() const;
   double ClockNow() const;
 
@@ -136,6 +145,8 @@ class ResourceComponent : public ServiceComponent {
   uint64_t m_NextOrder = 1;
   int64_t m_FileReads = 0;
   int m_LoadsPerFrame = 0;
+  std::unique_ptr<Loader> m_Loader;
+  std::vector<std::pair<std::string, std::shared_future<Result>>> m_ReadAhead;  ///< by asset, oldest first
 };
 
 }  // namespace framework

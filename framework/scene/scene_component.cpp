@@ -33,6 +33,7 @@ void CollectTemplates(const nlohmann::json& node, std::vector<std::string>& out,
 SceneComponent::SceneComponent() = default;
 SceneComponent::~SceneComponent() = default;
 
+
 int64_t SceneComponent::FrameNow() const { return GetWorld() ? GetWorld()->GetTime().frameCount : 0; }
 double SceneComponent::ClockNow() const { return GetWorld() ? GetWorld()->GetClock().Now() : 0.0; }
 
@@ -87,6 +88,8 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
   load.frame = FrameNow();
   load.startTime = ClockNow();
   m_Queue.push_back(std::move(load));
+  // Read and parsed meanwhile, off the main thread.
+  if (auto* resource = ServiceRegistry::Instance().Get<ResourceComponent>()) resource->ReadAhead(sceneAssetName);
 }
 
 void SceneComponent::UnloadScene(const std::string& sceneAssetName, std::any userData) {
@@ -176,13 +179,15 @@ void SceneComponent::OnRead(const std::shared_ptr<const nlohmann::json>& read) {
 }
 
 void SceneComponent::Build() {
-  auto load = std::move(m_Current);
   std::string error;
   try {
-    engine::ObjectLoader::LoadScene(*GetWorld(), *load->document, load->assetName);
+    if (!m_Current->build)
+      m_Current->build = std::make_unique<engine::SceneBuild>(*GetWorld(), m_Current->document, m_Current->assetName);
+    if (!m_Current->build->Step(kBuildObjectsPerFrame)) return;
   } catch (const std::exception& e) {
     error = e.what();
   }
+  auto load = std::move(m_Current);
   if (!error.empty()) {
     Fail(*load, "Can not build scene '" + load->assetName + "': " + error);
     return;

@@ -1,14 +1,17 @@
 #pragma once
 // Additive scene loading. Scenes load one at a time, highest priority first, each over a few frames:
 // the file is read (progress 0), parsed (0.5, plus one dependency event per object template it names),
-// then built into the world (1.0) and reported as loaded. Objects of a scene carry its asset name as
-// their scene name, which is how UnloadScene finds them.
+// then built into the world a fixed number of objects a frame (1.0) and reported as loaded. The file
+// is read and parsed on the resource component's loader thread from the moment the scene is asked
+// for, and waited for when its turn comes first. Objects of a scene carry its asset name as their
+// scene name, which is how UnloadScene finds them.
 #include <any>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/scene/object_loader.h"
 #include "framework/base/service_registry.h"
 #include "framework/event/game_event_args.h"
 
@@ -142,6 +145,9 @@ class SceneComponent : public ServiceComponent {
 
   void Update() override;
 
+  /// Objects built a frame (a template's tree counts as one).
+  static constexpr int kBuildObjectsPerFrame = 40;
+
  private:
   enum class Stage { Queued, Reading, Parsed };
   struct Load {
@@ -153,6 +159,7 @@ class SceneComponent : public ServiceComponent {
     int64_t frame = 0;  // frame of the last stage change
     double startTime = 0.0;
     std::shared_ptr<const nlohmann::json> document;  // the read asset's own, not a copy
+    std::unique_ptr<engine::SceneBuild> build;
   };
   struct Unload {
     std::string assetName;

@@ -104,17 +104,41 @@ TEST_F(ResourceTest, FailuresNameTheAssetAndNeverEscapeTheContentFolder) {
       {"", LoadResourceStatus::NotExist, "is invalid"},
       {"Assets", LoadResourceStatus::NotExist, "does not exist"},  // a folder is not an asset
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto out = Load(c.name);
-    Frames(1);
-    ASSERT_EQ(out->calls, 1);
-    EXPECT_FALSE(out->asset);
-    EXPECT_EQ(out->status, c.status);
-    EXPECT_NE(out->error.find(c.messagePart), std::string::npos) << out->error;
-  }
+  // Read on the loader thread or in Update, the same failure comes back.
+  for (bool ahead : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (ahead ? " (read ahead)" : ""));
+      if (ahead) resource->ReadAhead(c.name);
+      auto out = Load(c.name);
+      Frames(1);
+      ASSERT_EQ(out->calls, 1);
+      EXPECT_FALSE(out->asset);
+      EXPECT_EQ(out->status, c.status);
+      EXPECT_NE(out->error.find(c.messagePart), std::string::npos) << out->error;
+    }
   EXPECT_FALSE(resource->HasAsset("Assets/../secret.txt"));
   EXPECT_TRUE(resource->HasAsset("secret.txt"));
+}
+
+TEST_F(ResourceTest, AnAssetReadAheadArrivesOnTheFrameAPlainLoadDoes) {
+  Write("Assets/a.scene", R"({ "objects": [ { "name": "First" } ] })");
+  Write("Assets/b.scene", R"({ "objects": [ { "name": "Plain" } ] })");
+  resource->ReadAhead("Assets/a.scene");
+  resource->ReadAhead("Assets/a.scene");  // asked twice, read once
+  auto ahead = Load("Assets/a.scene");
+  auto plain = Load("Assets/b.scene");
+  Frames(1);
+  ASSERT_TRUE(ahead->asset && plain->asset);
+  EXPECT_EQ(ahead->frame, plain->frame);
+  EXPECT_EQ(ahead->asset->Json()["objects"][0]["name"], "First");
+  EXPECT_EQ(resource->FileReadCount(), 2);
+  // Taken once: the next load reads the file again.
+  Write("Assets/a.scene", R"({ "objects": [ { "name": "Changed" } ] })");
+  auto again = Load("Assets/a.scene");
+  Frames(1);
+  ASSERT_TRUE(again->asset);
+  EXPECT_EQ(again->asset->Json()["objects"][0]["name"], "Changed");
+  EXPECT_EQ(resource->FileReadCount(), 3);
 }
 
 TEST_F(ResourceTest, DueLoadsFinishByPriorityThenRequestOrder) {

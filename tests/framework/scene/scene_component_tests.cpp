@@ -60,6 +60,64 @@ TEST_F(SceneTest, ProgressRisesOverSeveralFramesThenTheSceneIsLoaded) {
   EXPECT_NE(g->FindChild("Child"), nullptr);
 }
 
+int CountTree(const engine::GameObject* g) {
+  int n = 1;
+  for (const engine::GameObject* c : g->Children()) n += CountTree(c);
+  return n;
+}
+
+void Names(const engine::GameObject* g, std::vector<std::string>& out) {
+  out.push_back(g->Name() + (g->ActiveSelf() ? "" : " (off)"));
+  for (const engine::GameObject* c : g->Children()) Names(c, out);
+}
+
+TEST_F(SceneTest, ALargeSceneIsBuiltAFewObjectsAFrameAndHiddenUntilWhole) {
+  // Three tiles of thirty pieces (the middle one switched off), the root placed by the file.
+  std::string doc = R"({ "objects": [ { "name": "Big", "position": [0, 0, 500], "children": [ )";
+  for (int t = 0; t < 3; ++t) {
+    doc += std::string(t ? ", " : "") + R"({ "name": "Tile)" + std::to_string(t) + "\"" +
+           (t == 1 ? R"(, "active": false)" : "") + R"(, "children": [ )";
+    for (int i = 0; i < 30; ++i) doc += std::string(i ? ", " : "") + R"({ "name": "P)" + std::to_string(i) + "\" }";
+    doc += "] }";
+  }
+  doc += R"( ] }, { "name": "Small", "active": false } ] })";
+  Write("big.scene", doc);
+  nlohmann::json parsed = nlohmann::json::parse(doc);
+
+  // What one pass over the whole document builds, in another world.
+  engine::World reference(std::make_unique<engine::TestClock>());
+  auto expectedRoots = engine::ObjectLoader::LoadScene(reference, parsed, "big.scene");
+  std::vector<std::string> expected;
+  for (auto* r : expectedRoots) Names(r, expected);
+
+  scenes->LoadScene("big.scene");
+  int buildFrames = 0, before = 0;
+  while (!scenes->SceneIsLoaded("big.scene") && buildFrames < 100) {
+    Frames(1);
+    engine::GameObject* big = world->FindIncludingInactive("Big");
+    if (!big) continue;
+    const int now = CountTree(big);
+    EXPECT_LE(now - before, framework::SceneComponent::kBuildObjectsPerFrame);
+    before = now;
+    ++buildFrames;
+    if (!scenes->SceneIsLoaded("big.scene")) {
+      EXPECT_EQ(world->Find("Big"), nullptr) << "found by name before it is whole";
+      EXPECT_TRUE(scenes->SceneIsLoading("big.scene"));
+    }
+  }
+  Frames(1);  // the news of it
+  ASSERT_EQ(loaded->size(), 1u);
+  EXPECT_GE(buildFrames, 3);
+  engine::GameObject* big = world->Find("Big");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->GetTransform().Position().z, 500.0f);
+  std::vector<std::string> built;
+  Names(big, built);
+  Names(world->FindIncludingInactive("Small"), built);
+  EXPECT_EQ(built, expected);
+  EXPECT_EQ(world->Find("Small"), nullptr) << "a root the file switches off stays off";
+}
+
 TEST_F(SceneTest, ScenesLoadOneAtATimeByPriority) {
   Write("a.scene", Scene("A"));
   Write("b.scene", Scene("B"));
@@ -100,13 +158,19 @@ TEST_F(SceneTest, FailuresAreReportedAndLeaveNoObjects) {
   Write("bad.scene", "{ \"objects\": [ { \"name\": \"X\" }, ");
   Write("notscene.scene", "[1, 2, 3]");
   Write("missingtemplate.scene", R"({ "objects": [ { "name": "Half" }, { "template": "Assets/None.object" } ] })");
+  // Fails frames into its build, with objects already made.
+  std::string late = R"({ "objects": [ { "name": "Late", "children": [ )";
+  for (int i = 0; i < 3 * framework::SceneComponent::kBuildObjectsPerFrame; ++i) late += R"({ "name": "Piece" }, )";
+  late += R"({ "template": "Assets/None.object" } ] } ] })";
+  Write("latefailure.scene", late);
   struct Case {
     std::string asset;
     std::string messagePart;
   } cases[] = {{"none.scene", "none.scene"},
                {"bad.scene", "line"},
                {"notscene.scene", "not a scene"},
-               {"missingtemplate.scene", "Assets/None.object"}};
+               {"missingtemplate.scene", "Assets/None.object"},
+               {"latefailure.scene", "Assets/None.object"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asset);
     failed->clear();
@@ -118,6 +182,8 @@ TEST_F(SceneTest, FailuresAreReportedAndLeaveNoObjects) {
     EXPECT_FALSE(scenes->SceneIsLoading(c.asset));
   }
   EXPECT_EQ(world->FindIncludingInactive("Half"), nullptr) << "a scene that fails half-way is removed";
+  EXPECT_EQ(world->FindIncludingInactive("Late"), nullptr);
+  EXPECT_EQ(world->FindIncludingInactive("Piece"), nullptr);
   EXPECT_TRUE(loaded->empty());
 }
 
