@@ -6,13 +6,11 @@
 // a newer copy replaces a waiting one, since only the newest state matters. A copy equal to the last
 // one written is not written again. The writer never logs (log sinks belong to the main thread): the
 // store collects the outcome with Poll().
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "framework/base/background_writer.h"
 #include "framework/setting/setting_file.h"
 
 namespace framework {
@@ -42,22 +40,14 @@ class SettingWriter {
   Report Poll();
 
  private:
-  void Run();
+  // On the writer thread: skips values the file holds already, else writes them durably.
+  bool Write(setting_file::Values& values, std::string& error);
 
   const std::string m_Path;
   const std::string m_BackupPath;
-  mutable std::mutex m_Mutex;
-  std::condition_variable m_Wake;  // to the thread: a request or stop
-  std::condition_variable m_Idle;  // from the thread: nothing left to do
-  std::optional<setting_file::Values> m_Queued;
-  uint64_t m_QueuedId = 0;
-  uint64_t m_LastId = 0;
-  bool m_Writing = false;
-  bool m_Stop = false;
-  Report m_Report;
   // The writer thread's own: what the file holds now, to skip writing the same values again.
   std::optional<setting_file::Values> m_OnDisk;
-  std::thread m_Thread;
+  BackgroundWriter<setting_file::Values> m_Writer;  // last: its thread uses the members above
 };
 
 }  // namespace framework

@@ -2,14 +2,11 @@
 // Writes replays on a thread of its own, so the end of a run does not wait for the disk (two durable
 // writes, each flushed). Writes are done in the order asked. The thread never logs (log sinks
 // belong to the main thread): the failures are collected for the main thread to log.
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "framework/base/background_writer.h"
 #include "game/replay/replay_file.h"
 
 namespace Quellar {
@@ -36,16 +33,7 @@ class ReplayWriter {
     std::shared_ptr<const ReplayFile> replay;
     std::string failure;
   };
-  void Loop();
-
-  std::mutex m_Mutex;
-  std::condition_variable m_Wake;
-  std::condition_variable m_Idle;
-  std::deque<Job> m_Jobs;
-  std::vector<std::string> m_Failures;
-  bool m_Busy = false;
-  bool m_Stop = false;
-  std::thread m_Thread;
+  framework::BackgroundWriter<Job> m_Writer;
 };
 
 }  // namespace Quellar
