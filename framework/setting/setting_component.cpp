@@ -194,8 +194,9 @@ bool SettingComponent::Save() {
       if (m_OnDiskKnown) onDisk = std::move(m_OnDisk);
       m_OnDisk.clear();
       m_Writer = std::make_unique<SettingWriter>(m_FilePath, BackupPath(), std::move(onDisk));
+      m_WriterBase = m_Requests;  // a new writer counts from 1: the store's counts go on from its own
     }
-    m_Requests = m_Writer->Request(m_Values);
+    m_Requests = m_WriterBase + m_Writer->Request(m_Values);
     m_Dirty = false;
     return true;
   }
@@ -228,10 +229,10 @@ void SettingComponent::PollWriter() {
     // The values stay marked changed, so the next save tries again.
     m_Dirty = true;
     SaveFailed(r.error);
-  } else if (r.completed > m_Completed) {
+  } else if (r.completed > 0 && m_WriterBase + r.completed > m_Completed) {
     SaveSucceeded();
   }
-  m_Completed = std::max(m_Completed, r.completed);
+  if (r.completed > 0) m_Completed = std::max(m_Completed, m_WriterBase + r.completed);
 }
 
 bool SettingComponent::WriterBusy() const { return m_Writer && m_Writer->Busy(); }

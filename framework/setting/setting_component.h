@@ -136,6 +136,7 @@ class SettingComponent : public ServiceComponent {
   std::unique_ptr<SettingWriter> m_Writer;
   uint64_t m_Requests = 0;
   uint64_t m_Completed = 0;
+  uint64_t m_WriterBase = 0;  ///< m_Requests when the writer was made (its requests count from 1)
   /// The error of the failing saves in a row ("" while saves succeed), logged once.
   std::string m_SaveError;
   int m_FailedInARow = 0;

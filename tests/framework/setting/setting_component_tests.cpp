@@ -565,6 +565,32 @@ TEST_F(SettingFileFixture, FailingBackgroundSavesAreLoggedOnceToldOnceAndRetried
   EXPECT_EQ(s.TakeProblems(), 0u);
 }
 
+// Moving the store to another file makes a new writer, which counts its saves from 1 again: a save
+// it finishes still counts, and still ends an earlier failure.
+TEST_F(SettingFileFixture, ASaveThroughANewWriterEndsAnEarlierFailure) {
+  WriteText(dir.File("blocked"), "x");
+  SettingComponent s;
+  s.SetFilePath(dir.File("good/settings.json"));
+  s.SetWriteInBackground(true);
+  for (int money = 1; money <= 5; ++money) {
+    s.SetInt("GameMoney", money);
+    ASSERT_TRUE(s.Flush());
+  }
+  const uint64_t before = s.CompletedSaves();
+  s.SetFilePath(dir.File("blocked/settings.json"));
+  s.SetInt("GameMoney", 6);
+  EXPECT_FALSE(s.Flush());
+  s.SetFilePath(dir.File("good/settings.json"));
+  s.SetInt("GameMoney", 7);
+  EXPECT_TRUE(s.Flush()) << "the save went through: no failure is left standing";
+  EXPECT_GT(s.CompletedSaves(), before);
+  EXPECT_EQ(s.CompletedSaves(), s.SaveRequests());
+  SettingComponent r;
+  r.SetFilePath(dir.File("good/settings.json"));
+  ASSERT_TRUE(r.Load());
+  EXPECT_EQ(r.GetInt("GameMoney"), 7);
+}
+
 TEST_F(SettingFileFixture, FailedSaveIsLoggedAndKeepsValuesAndOldFile) {
   SaveRound(7, "English");
   // The store's folder can not be created: a plain file stands where it should be.
