@@ -47,6 +47,7 @@ void GuideDialogFrom::OnOpen(const std::any& userData) {
   DialogSupport::PlayFormState(*this, "Guide" + std::to_string(guideIndex));
   m_BubbleBelowBanner = -1;
   PlaceFirstBubble();
+  StepAsideWhileCovered();  // from its first frame
   // The steering hint has done its job at the player's first steer.
   if (guideIndex == kSteerGuide && !m_Subscribed)
     if (auto* events = GameEntry::Event()) {
@@ -112,12 +113,21 @@ void GuideDialogFrom::PlaceFirstBubble() {
 void GuideDialogFrom::OnUpdate(float elapseSeconds, float realElapseSeconds) {
   UGuiForm::OnUpdate(elapseSeconds, realElapseSeconds);
   PlaceFirstBubble();
+  StepAsideWhileCovered();
+}
+
+void GuideDialogFrom::StepAsideWhileCovered() {
   // The steps that point at the ready screen step aside while the garage or a dialog covers it (the
-  // double-reward step points into the reward dialog itself).
+  // double-reward step points into the reward dialog itself), and wait for the ready screen to have
+  // come in: a hand over a button still flying in points at nothing.
   auto* ui = GameEntry::UI();
   framework::UIGroup* dialogs = ui->GetUIGroup("Dialog");
   bool covered = guideIndex != 4 &&
                  (UIExtension::HasUIForm(ui, static_cast<int>(UIFormId::BuyForm)) || (dialogs && dialogs->UIFormCount() > 0));
+  if (!covered && guideIndex != 4 && guideIndex != kSteerGuide) {
+    MenuForm* menu = DialogSupport::MainForm();
+    covered = menu && !menu->ReadyScreenSettled();
+  }
   if (covered == m_Hidden) return;
   m_Hidden = covered;
   if (engine::CanvasGroup* group = GetCanvasGroup()) {

@@ -32,6 +32,8 @@ class GuideDialogFrom : public UGuiForm {
   void Unsubscribe();
   /// Moves the first step's bubble below the evening banner while the banner shows.
   void PlaceFirstBubble();
+  /// Hides the step (and lets taps through) while what it points at is covered or not in place yet.
+  void StepAsideWhileCovered();
 
   int guideIndex = 0;
   bool m_Hidden = false;

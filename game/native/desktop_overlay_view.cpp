@@ -103,10 +103,15 @@ void DesktopOverlayView::Build(engine::World& world) {
   root->AddComponent<OverlayAnchor>()->link = m_Link;
   m_Link->root = root;
 
-  GameObject* logo = Panel(world, root, "Logo", Vector4(0.07f, 0.09f, 0.16f, 1.0f));
-  Label(world, logo, "Title", "QUELLAR", 96, Vector2(0.5f, 0.55f), Vector2(0.0f), Vector2(680.0f, 140.0f))
-      ->SetFontStyle(engine::FontStyle::Bold);
-  Label(world, logo, "Loading", "Loading...", 32, Vector2(0.5f, 0.42f), Vector2(0.0f), Vector2(600.0f, 60.0f));
+  // Drawn as the game's loading screen is (Launcher scene), so the hand-over from the logo to it
+  // only adds the bar.
+  GameObject* logo = Panel(world, root, "Logo", Vector4(0.07f, 0.09f, 0.18f, 1.0f));
+  engine::Text* title =
+      Label(world, logo, "Title", "QUELLAR", 120, Vector2(0.5f), Vector2(0.0f, 220.0f), Vector2(640.0f, 160.0f));
+  title->SetFontStyle(engine::FontStyle::Bold);
+  title->SetColor(Vector4(1.0f, 0.78f, 0.2f, 1.0f));
+  Label(world, logo, "Loading", "Loading...", 30, Vector2(0.5f), Vector2(0.0f, -288.0f), Vector2(660.0f, 40.0f))
+      ->SetColor(Vector4(0.85f, 0.88f, 1.0f, 1.0f));
   m_Link->logo = logo;
 
   GameObject* video = Panel(world, root, "Video", Vector4(0.0f, 0.0f, 0.0f, 0.92f));

@@ -33,6 +33,7 @@
 #include "game/shell/constant.h"
 #include "game/shell/date_time.h"
 #include "game/shell/game_entry.h"
+#include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/ui_extension.h"
 #include "game/ui/ui_parse.h"
@@ -347,6 +348,14 @@ void MenuForm::ShowEveningBanner(bool show) {
   GetObj("HuodongParticle")->SetActive(show);
 }
 
+bool MenuForm::ReadyScreenSettled() const {
+  if (!OnReadyScreen() || !GetGameObject()->ActiveInHierarchy()) return false;
+  auto* animator = GetGameObject()->GetComponent<engine::Animator>();
+  if (!animator || !animator->Enabled()) return true;
+  engine::AnimatorStateInfo state = animator->GetCurrentAnimatorStateInfo(0);
+  return !state.IsName("FormIn") || state.normalizedTime >= 1.0f;
+}
+
 const engine::RectTransform* MenuForm::ShownEveningBanner() const {
   engine::GameObject* banner = GetObj("Huodong");
   return banner->ActiveInHierarchy() ? banner->GetComponent<engine::RectTransform>() : nullptr;
@@ -365,11 +374,15 @@ void MenuForm::OnResume() {
 }
 
 void MenuForm::ShowScreen(bool ready) {
-  int screen = ready ? 1 : 0;
+  // Once its reward is taken the run's display has nothing left to say: its distance is back at 0 and
+  // its gauge full, and it would show so until the camera is back at the start.
+  const GameBase* run = ready ? nullptr : ProcedureMain::CurrentRun();
+  const bool runOver = run && run->GameOver();
+  int screen = ready ? 1 : runOver ? 2 : 0;
   if (screen == m_Screen) return;
   m_Screen = screen;
   if (engine::GameObject* g = gameObjects().Find("ReadyUI")) g->SetActive(ready);
-  if (engine::GameObject* g = gameObjects().Find("RunUI")) g->SetActive(!ready);
+  if (engine::GameObject* g = gameObjects().Find("RunUI")) g->SetActive(screen == 0);
   if (engine::GameObject* hint = gameObjects().Find("SteerText")) hint->SetActive(!m_Steered);
   // Each screen's bar starts empty with the car at its start: a new run's not where the last run
   // left them, and a fresh save's first ready screen not at the layout's centre.

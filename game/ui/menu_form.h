@@ -50,6 +50,9 @@ class MenuForm : public UGuiForm {
   void ShowEveningBanner(bool show);
   /// Where the evening bonus banner stands while it shows; null while it is hidden.
   const engine::RectTransform* ShownEveningBanner() const;
+  /// Whether the ready screen is on show and standing still: not hidden behind the garage, its
+  /// entrance ("FormIn") played to the end.
+  bool ReadyScreenSettled() const;
 
   // ---- upgrades
   virtual void OnAddForceButtonClick(bool isOn);
@@ -119,7 +122,7 @@ class MenuForm : public UGuiForm {
   ProcedureReady* m_ProcedureMenu = nullptr;
   const DRLevel* drLevel = nullptr;
   engine::Vector2 startPoint{0.0f};
-  int m_Screen = -1;  // 1 ready controls shown, 0 run display shown, -1 not decided yet
+  int m_Screen = -1;  // 1 ready controls shown, 0 run display shown, 2 neither (the run is over), -1 not decided yet
   bool m_Steered = false;  // the player has steered once: the run display drops its steering hint
 };
 

@@ -1,6 +1,10 @@
 // The guide overlay and the setting form on the real game.
 #include "tests/scenario/dialog_scenario.h"
 
+#include <functional>
+#include <vector>
+
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas_group.h"
@@ -10,6 +14,8 @@
 #include "game/dialogs/get_money_dialog_params.h"
 #include "game/dialogs/guide_dialog_from.h"
 #include "game/dialogs/setting_form.h"
+#include "game/ui/menu_form.h"
+#include "game/dialogs/dialog_support.h"
 
 using namespace Quellar;
 using Quellar::testing::DialogScenario;
@@ -23,7 +29,8 @@ TEST_F(DialogScenario, GuideStepsAndTheirActions) {
   ASSERT_NE(shop, nullptr);
   EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 0.0f);
   shop->Close(true);
-  s.Frames(3);
+  ASSERT_TRUE(s.RunUntil([] { return DialogSupport::MainForm()->ReadyScreenSettled(); }, 3.0));
+  s.Frames(1);
   EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 1.0f);
   UIExtension::CloseUIForm(GameEntry::UI(), guide);
   s.Frames(2);
@@ -48,6 +55,53 @@ TEST_F(DialogScenario, GuideStepsAndTheirActions) {
   Press(*guide, "AdButton");
   EXPECT_EQ(s.Native().Count("showAD"), videos + 1);
   EXPECT_EQ(s.Native().CallsTo("showAD").back().Text(), "showAD(4, \"v_5\")");
+}
+
+TEST_F(DialogScenario, GuidesWaitForTheReadyScreenToComeIn) {
+  // A step that points at the ready screen shows once that screen stands still: not over buttons still
+  // flying in, and not over the gap the garage leaves until the screen has come back.
+  GuideDialogFrom* guide = nullptr;
+  ASSERT_TRUE(s.RunUntil([&] { return (guide = Find<GuideDialogFrom>(106)) != nullptr; }, 3.0));
+  MenuForm* menu = DialogSupport::MainForm();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(s.RunUntil([&] { return menu->ReadyScreenSettled(); }, 3.0));
+  s.Frames(1);
+  EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 1.0f);
+  UIExtension::CloseUIForm(GameEntry::UI(), guide);
+  s.Frames(2);
+
+  struct Case {
+    const char* what;
+    std::function<void()> cover, uncover;
+  };
+  const std::vector<Case> cases = {
+      {"the main form plays its entrance again", [&] { menu->GetGameObject()->GetComponent<engine::Animator>()->Play("FormIn", 0, 0.0f); },
+       [] {}},
+      {"the garage covers the ready screen", [&] { ASSERT_NE(Open<UGuiForm>(103), nullptr); },
+       [&] { UIExtension::CloseUIForm(GameEntry::UI(), UIExtension::GetUIForm(GameEntry::UI(), 103)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.cover();
+    guide = Open<GuideDialogFrom>(106, std::any(3));
+    ASSERT_NE(guide, nullptr);
+    EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 0.0f) << "once open";
+    s.Frames(5);
+    EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 0.0f);
+    EXPECT_FALSE(guide->GetCanvasGroup()->BlocksRaycasts());
+    c.uncover();
+    bool seenBeforeSettled = false;
+    ASSERT_TRUE(s.RunUntil([&] {
+      if (!menu->ReadyScreenSettled() && guide->GetCanvasGroup()->Alpha() > 0.0f) seenBeforeSettled = true;
+      return menu->ReadyScreenSettled();
+    }, 3.0));
+    s.Frames(1);
+    EXPECT_FALSE(seenBeforeSettled);
+    EXPECT_FLOAT_EQ(guide->GetCanvasGroup()->Alpha(), 1.0f);
+    EXPECT_TRUE(guide->GetCanvasGroup()->BlocksRaycasts());
+    UIExtension::CloseUIForm(GameEntry::UI(), guide);
+    s.Frames(2);
+  }
 }
 
 TEST_F(DialogScenario, TheFirstRunRewardWithAVideoBringsTheDoubleRewardStep) {

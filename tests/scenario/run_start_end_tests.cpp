@@ -141,4 +141,34 @@ TEST(RunEnd, ACoinTouchedAfterTheRunEndedAndBeforeShutdownPays) {
   EXPECT_TRUE(CurrentRun() == run && run->DialogShowed() && !run->GameOver()) << "still before the reward";
 }
 
+TEST(RunEnd, TheRunDisplayLeavesWithTheTakenReward) {
+  // Between the reward taken and the camera back at the start, the run's display would read 0 m over
+  // a full gauge: it goes with the reward, and the ready screen's controls come back with the ready screen.
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([] { return Ready() && Ready()->GetMenuForm(); }, 40.0));
+  MenuForm* menu = Ready()->GetMenuForm();
+  engine::GameObject* runUi = menu->GetObj("RunUI");
+  engine::GameObject* readyUi = menu->GetObj("ReadyUI");
+  ASSERT_TRUE(runUi && readyUi);
+  InstallBot(s, 1);
+  ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->AddedForce(); }, 60.0));
+  s.Frames(2);
+  EXPECT_TRUE(runUi->ActiveSelf()) << "the run shows its distance and fuel";
+  ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->GameOver(); }, 120.0)) << s.CurrentProcedureName();
+  s.Frames(1);
+  int framesShown = 0, framesAfter = 0;
+  ASSERT_TRUE(s.RunUntil([&] {
+    if (Ready()) return true;
+    ++framesAfter;
+    if (runUi->ActiveSelf() || readyUi->ActiveSelf()) ++framesShown;
+    return false;
+  }, 5.0));
+  EXPECT_GT(framesAfter, 10) << "the return to the start takes a while";
+  EXPECT_EQ(framesShown, 0) << "frames of the hand-over that showed a display, of " << framesAfter;
+  s.Frames(2);
+  EXPECT_TRUE(readyUi->ActiveSelf());
+  EXPECT_FALSE(runUi->ActiveSelf());
+}
+
 }  // namespace
