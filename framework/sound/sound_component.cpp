@@ -78,8 +78,11 @@ void SoundComponent::Deserialize(const nlohmann::json& data) {
     const std::string name = engine::json::String(g, "name");
     if (AddSoundGroup(name, engine::json::Int(g, "agentCount", 1),
                       engine::json::Bool(g, "avoidBeingReplacedBySamePriority", false),
-                      engine::json::Bool(g, "mute", false), engine::json::Float(g, "volume", 1.0f)))
-      GetSoundGroup(name)->SetStreamed(engine::json::Bool(g, "streamed", false));
+                      engine::json::Bool(g, "mute", false), engine::json::Float(g, "volume", 1.0f))) {
+      SoundGroup* group = GetSoundGroup(name);
+      group->SetStreamed(engine::json::Bool(g, "streamed", false));
+      group->SetSameClipLimit(engine::json::Int(g, "sameClipLimit", 0));
+    }
   }
 }
 
@@ -246,9 +249,26 @@ void SoundComponent::StartPlaying(Pending& p) {
   }
   engine::AudioBackend* backend = Backend();
 
-  // A free agent; else one fading out to stop; else the lowest priority (oldest first) that may be replaced.
+  // Past the group's cap on copies of this clip, the oldest copy gives up its agent; else a free
+  // agent; else one fading out to stop; else the lowest priority (oldest first) that may be replaced.
   SoundAgent* chosen = nullptr;
-  for (auto& a : group->m_Agents)
+  if (group->SameClipLimit() > 0) {
+    SoundAgent* oldest = nullptr;
+    int copies = 0;
+    for (auto& a : group->m_Agents) {
+      if (!a->m_SerialId || a->m_AssetName != p.assetName || a->m_FadeEnd == SoundAgent::FadeEnd::Stop) continue;
+      ++copies;
+      if (!oldest || a->m_StartOrder < oldest->m_StartOrder) oldest = a.get();
+    }
+    if (copies >= group->SameClipLimit() && oldest) {
+      // Cut short over a few milliseconds on its own device channel (a hard stop clicks).
+      if (oldest->m_Channel) backend->Stop(oldest->m_Channel, SoundGroup::kSameClipFadeOutSeconds);
+      ResetAgent(*oldest, false);
+      chosen = oldest;
+    }
+  }
+  if (!chosen)
+    for (auto& a : group->m_Agents)
     if (!a->m_SerialId) {
       chosen = a.get();
       break;

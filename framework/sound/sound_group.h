@@ -1,8 +1,11 @@
 #pragma once
 // A named set of sound agents (channels) with its own mute flag and volume. A new sound takes a free
 // agent, or else replaces the agent playing the lowest priority when that is lower than its own (or
-// equal, unless the group avoids replacement at equal priority). A streamed group (music) has its
-// clips decoded while they play instead of whole when they load.
+// equal, unless the group avoids replacement at equal priority). A group may also cap how many copies
+// of one clip play at once: past the cap a new copy takes the oldest one's agent, which fades out
+// quickly (a burst of the same pickup sound stays at a couple of voices instead of stacking up to
+// clipping). A streamed group (music) has its clips decoded while they play instead of whole when
+// they load.
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +78,11 @@ class SoundGroup {
   /// Clips of this group are streamed (decoded as they play): long music, not short effects.
   bool Streamed() const { return m_Streamed; }
   void SetStreamed(bool streamed) { m_Streamed = streamed; }
+  /// Copies of one clip that may play at once; 0 = as many as there are agents.
+  int SameClipLimit() const { return m_SameClipLimit; }
+  void SetSameClipLimit(int limit) { m_SameClipLimit = limit < 0 ? 0 : limit; }
+  /// Real seconds over which a copy replaced past the limit fades out.
+  static constexpr float kSameClipFadeOutSeconds = 0.03f;
   /// Agents playing (or paused) a sound.
   int PlayingCount() const;
   const std::vector<std::unique_ptr<SoundAgent>>& Agents() const { return m_Agents; }
@@ -88,6 +96,7 @@ class SoundGroup {
   bool m_AvoidSamePriority = false;
   bool m_Mute = false;
   bool m_Streamed = false;
+  int m_SameClipLimit = 0;
   float m_Volume = 1.0f;
   std::vector<std::unique_ptr<SoundAgent>> m_Agents;
 };

@@ -1,12 +1,15 @@
 // What a player hears over whole runs on the shipped content: every sound the game asks for is
-// found and played, and the landing after the flight is heard once per run.
+// found and played, the landing after the flight is heard once per run, and a burst of coins does not
+// stack up copies of the coin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "framework/event/event_component.h"
 #include "framework/sound/sound_component.h"
+#include "framework/sound/sound_group.h"
 #include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
@@ -32,9 +35,23 @@ TEST(RunSounds, TwoBotRunsPlayEverySoundTheyAskForAndLandOncePerRun) {
                                   failed.push_back(f.SoundAssetName() + ": " + f.ErrorMessage());
                                 });
   auto bot = InstallBot(s, 2);
-  ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 400.0)) << s.CurrentProcedureName();
+  // A row of coins taken at speed asks for a coin every few frames: no more than two play at once.
+  const std::string coin = "Assets/GameMain/Sounds/coin.wav";
+  int mostCoins = 0;
+  auto coinsPlaying = [&] {
+    int n = 0;
+    for (const auto& agent : GameEntry::Sound()->GetSoundGroup("Sound")->Agents())
+      if (agent->SerialId() && agent->SoundAssetName() == coin) ++n;
+    return n;
+  };
+  ASSERT_TRUE(s.RunUntil([&] {
+    mostCoins = std::max(mostCoins, coinsPlaying());
+    return bot->Finished();
+  }, 400.0)) << s.CurrentProcedureName();
   s.Advance(0.5);
   EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed.front());
+  EXPECT_GE(played[coin], 3);
+  EXPECT_EQ(mostCoins, 2) << "coin bursts overlap, two copies at most";
 
   const std::string sounds = "Assets/GameMain/Sounds/", ui = "Assets/GameMain/UI/UISounds/";
   EXPECT_EQ(played[sounds + "land.wav"], 2) << "one landing per run";

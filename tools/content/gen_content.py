@@ -330,9 +330,10 @@ SCENES = [(1, "Menu", "Menu", 1), (2, "Main", "Main", 2)]
 # id, use, asset, priority, loop, volume, spatial blend, max distance
 SOUNDS = [
     # Volumes leave headroom: the loops, the kick, a pickup and the music can sound together and
-    # their sum must stay below full scale.
+    # their sum must stay below full scale. The coin is the loudest clip and comes in bursts (the
+    # Sound group lets two copies of a clip play at once): its peak sits under the music's.
     (10000, "Perfect launch", "perfect", 10, False, 0.45),
-    (10001, "Money pickup", "coin", 20, False, 0.4),
+    (10001, "Money pickup", "coin", 20, False, 0.22),
     (10002, "Diamond pickup", "diamond", 10, False, 0.5),
     (10003, "Obstacle smashed", "crash", 10, False, 0.5),
     (10004, "Invincibility pickup", "shield", 10, False, 0.5),

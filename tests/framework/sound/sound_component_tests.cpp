@@ -156,6 +156,42 @@ TEST_F(SoundTest, ABusyGroupReplacesOnlyLowerPriority) {
   }
 }
 
+TEST_F(SoundTest, ACappedGroupLetsOnlyTheNewestCopiesOfAClipPlay) {
+  // Four agents, at most two copies of one clip: a burst of one pickup sound keeps the two newest
+  // copies, whatever their priority, and leaves the other clips alone.
+  ASSERT_TRUE(sound->AddSoundGroup("Pickups", 4));
+  sound->GetSoundGroup("Pickups")->SetSameClipLimit(2);
+  Write("Assets/GameMain/Sounds/ding.wav", Wav(1.0f));
+  const std::string ding = "Assets/GameMain/Sounds/ding.wav";
+  int hit = Play("Pickups", 5, 1.0f, true);
+  int first = Play("Pickups", 9, 1.0f, true, ding);
+  int second = Play("Pickups", 9, 1.0f, true, ding);
+  const engine::AudioChannel firstChannel = sound->FindAgent(first)->Channel();
+  PlaySoundParams low;
+  low.priority = 1;
+  low.loop = true;
+  int third = sound->PlaySound(ding, "Pickups", 30, low);
+  for (int i = 0; i < 3 && !sound->IsPlayingSound(third); ++i) Frames(1);
+  EXPECT_FALSE(sound->IsPlayingSound(first)) << "the oldest copy gives up its agent";
+  EXPECT_TRUE(sound->IsPlayingSound(second));
+  EXPECT_TRUE(sound->IsPlayingSound(third)) << "a lower priority does not matter between copies";
+  EXPECT_TRUE(sound->IsPlayingSound(hit)) << "another clip is not a copy";
+  EXPECT_TRUE(failed->empty());
+  EXPECT_EQ(sound->GetSoundGroup("Pickups")->PlayingCount(), 3) << "a free agent stays free";
+  // The replaced copy is faded out on the device, not cut (a cut clicks), and is gone soon after.
+  const auto* cut = backend->GetChannel(firstChannel);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_TRUE(cut->fadingOut);
+  Frames(10);
+  EXPECT_EQ(backend->GetChannel(firstChannel), nullptr);
+
+  // A copy fading out to stop no longer counts against the cap.
+  EXPECT_TRUE(sound->StopSound(second, 1.0f));
+  int fourth = Play("Pickups", 9, 1.0f, true, ding);
+  EXPECT_TRUE(sound->IsPlayingSound(third));
+  EXPECT_TRUE(sound->IsPlayingSound(fourth));
+}
+
 TEST_F(SoundTest, StopWithFadeLowersTheVolumeInRealTimeThenStops) {
   int id = Play("Music", 64, 1.0f, true);
   world->SetTimeScale(0.0f);  // a paused game still fades
