@@ -120,6 +120,39 @@ TEST_F(Layout, TheMainFormsFlagAndUpgradeLinesShow) {
   }
   EXPECT_FLOAT_EQ(menu->GetObj("StrengthLine")->GetComponent<engine::Image>()->Color().a, 1.0f);
   ExpectFillSpritesKeepTheirShape(*menu);
+
+  // On every portrait screen the lines show whole, clear of the bottom edge (a phone's rounded corners
+  // and gesture bar take its last pixels), and the cards above them keep off the start tip at its
+  // largest pulse and off the buttons beside it.
+  constexpr float kEdgeMargin = 20.0f;  // canvas units
+  engine::GameObject* tip = menu->GetObj("StartTip");
+  const float tipScale = 1.1f;
+  engine::Rect tipRect = RectOf(*tip);
+  tipRect = {tipRect.x - tipRect.width * (tipScale - 1) / 2, tipRect.y - tipRect.height * (tipScale - 1) / 2,
+             tipRect.width * tipScale, tipRect.height * tipScale};
+  for (const char* card : {"StrengthCard", "SpeedCard", "BounceCard", "TimeCard"}) {
+    const engine::Rect c = RectOf(*Widget(*menu, card));
+    EXPECT_FALSE(Overlap(c, tipRect)) << card << " under the pulsing start tip";
+    for (const char* other : {"CarButton", "ShopButton", "ChallengeButton", "SettingButton"})
+      EXPECT_FALSE(Overlap(c, RectOf(*Widget(*menu, other)))) << card << " over " << other;
+  }
+  const int w = engine::Screen::Width(), h = engine::Screen::Height();
+  for (auto [sw, sh] : {std::pair{720, 1280}, std::pair{1080, 2340}, std::pair{768, 1024}, std::pair{1080, 1920},
+                        std::pair{360, 780}}) {
+    SCOPED_TRACE(std::to_string(sw) + "x" + std::to_string(sh));
+    engine::Screen::SetSize(sw, sh);
+    s.Frames(2);
+    const engine::Rect area = engine::Screen::GameArea();
+    const float scale = area.width / 720.0f;
+    for (const char* line : {"StrengthLine", "SpeedLine", "BounceLine", "TimeLine"}) {
+      const engine::Rect r = menu->GetObj(line)->GetComponent<engine::RectTransform>()->ScreenRect();
+      EXPECT_TRUE(Inside(r, area)) << line;
+      // Screen rectangles count y down from the top: the line's lowest pixel is its yMax.
+      EXPECT_GE(area.yMax() - r.yMax(), kEdgeMargin * scale) << line << " hugs the bottom edge";
+    }
+  }
+  engine::Screen::SetSize(w, h);
+  s.Frames(2);
 }
 
 TEST_F(Layout, TheGuideBubblesLeaveTheMainFormsWordsAndButtonsFree) {

@@ -315,7 +315,7 @@ def unlock():
 
 # Where the guides point: the main form's start area, the Force upgrade, the reward dialog's video button.
 START_AREA = (0, -60)
-FORCE_BUTTON = (-255, -490)
+FORCE_BUTTON = (-255, -480)
 FORCE_SIZE = (172, 250)
 ADS_BUTTON = (0, -120)
 ADS_SIZE = (480, 112)

@@ -179,9 +179,18 @@ def nav_button(name, icon, key, badge, pos, color, method, anchor=(0, 0.5)):
     ], children)
 
 
+# The upgrade cards' centre above the bottom edge: high enough that the strips under them keep clear
+# of the edge (a phone's rounded corners and gesture bar take the last pixels), low enough that the
+# cards keep off the start tip above them while it pulses.
+CARD_Y = 160
+CARD_HEIGHT = 236
+LINE_HEIGHT = 10
+LINE_GAP = 6  # between a card and its strip
+
+
 def upgrade_card(key, x, title_key, icon, cost, level, percent, ads, offer, shengji, bar, handler):
     colour = CARD_COLOURS[key]
-    return obj(key + "Card", rect((x, 150), (162, 236), (0.5, 0)), [
+    return obj(key + "Card", rect((x, CARD_Y), (162, CARD_HEIGHT), (0.5, 0)), [
         panel(colour, 30, "UI_Button.png", raycast=True),
         {"type": "Toggle", "onValueChanged": [{"method": handler}],
          "colors": {"disabled": [0.72, 0.72, 0.76, 1]}},
@@ -212,12 +221,13 @@ def upgrade_card(key, x, title_key, icon, cost, level, percent, ads, offer, shen
 
 
 def lines():
-    # Underlines below the cards (which reach down to y 32): the last pressed upgrade's shows brighter.
+    # Underlines just below the cards: the last pressed upgrade's shows brighter.
     items = []
     for name, x in (("StrengthLine", -255), ("SpeedLine", -85), ("BounceLine", 85), ("TimeLine", 255)):
         colour = CARD_COLOURS[name[:-4]][:3] + [0.4]
-        items.append(obj(name, rect((x, 0), (120, 10)), [pill(colour, 10)]))
-    return obj("Lines", rect((0, 16), (720, 12), (0.5, 0)), [], items)
+        items.append(obj(name, rect((x, 0), (120, LINE_HEIGHT)), [pill(colour, LINE_HEIGHT)]))
+    y = CARD_Y - CARD_HEIGHT / 2 - LINE_GAP - LINE_HEIGHT / 2
+    return obj("Lines", rect((0, y), (720, LINE_HEIGHT + 2), (0.5, 0)), [], items)
 
 
 def ready_ui():
