@@ -148,6 +148,8 @@ class GameBase {
   int HitCarCount() const { return hitCarCount; }
   int SpeedUpCount() const { return speedUpCount; }
   int GuideDialogId() const { return guideDialogId; }
+  /// The car has touched down on the road after the kick's flight (where steering starts to matter).
+  bool Landed() const { return m_LandingHeard; }
   bool NowXIndexSetting() const { return nowXIndexSetting; }
   const std::vector<engine::GameObject*>& PropList() const { return propList; }
   /// The run's reward has been worked out (the car at rest, the reward dialog asked for); its money.

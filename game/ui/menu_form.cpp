@@ -383,7 +383,6 @@ void MenuForm::ShowScreen(bool ready) {
   m_Screen = screen;
   if (engine::GameObject* g = gameObjects().Find("ReadyUI")) g->SetActive(ready);
   if (engine::GameObject* g = gameObjects().Find("RunUI")) g->SetActive(screen == 0);
-  if (engine::GameObject* hint = gameObjects().Find("SteerText")) hint->SetActive(!m_Steered);
   // Each screen's bar starts empty with the car at its start: a new run's not where the last run
   // left them, and a fresh save's first ready screen not at the layout's centre.
   UpdataNowDis(0);
@@ -399,6 +398,23 @@ void MenuForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     bool show = ready && m_ProcedureMenu->CanStart();
     if (tip->ActiveSelf() != show) tip->SetActive(show);
   }
+  UpdateSteerHint(ready);
+}
+
+void MenuForm::UpdateSteerHint(bool ready) {
+  // One steering hint, when steering starts to matter: from the first landing on the road until the
+  // player steers. A new player's steering guide opens there and says the same, so the line waits
+  // while that guide is up or on its way.
+  engine::GameObject* hint = gameObjects().Find("SteerText");
+  if (!hint) return;
+  const GameBase* run = ready ? nullptr : ProcedureMain::CurrentRun();
+  bool show = run && !run->GameOver() && run->Landed() && !m_Steered;
+  if (show) {
+    framework::UIComponent* ui = GameEntry::UI();
+    const int guide = run->GuideDialogId();
+    show = !(ui && (ui->HasUIForm(guide) || ui->IsLoadingUIForm(guide)));
+  }
+  if (hint->ActiveSelf() != show) hint->SetActive(show);
 }
 
 void MenuForm::OnReveal() {

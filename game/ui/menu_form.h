@@ -118,6 +118,8 @@ class MenuForm : public UGuiForm {
   void OpenWithThis(UIFormId id);
   bool OnReadyScreen() const;
   void ShowScreen(bool ready);
+  /// Shows the run display's steering line while it is wanted.
+  void UpdateSteerHint(bool ready);
 
   ProcedureReady* m_ProcedureMenu = nullptr;
   const DRLevel* drLevel = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "framework/setting/setting_component.h"
 #include "framework/ui/ui_component.h"
 #include "game/dialogs/guide_dialog_from.h"
 #include "game/run/car.h"
@@ -101,7 +102,8 @@ TEST(MenuScenario, FirstRunHudMarkerRidesTheFillAndTheSteeringHintGoesAtTheFirst
   }
   ASSERT_TRUE(s.TapWidget("RectButton"));
   ASSERT_TRUE(s.RunUntil([&] { return s.InProcedure<ProcedureMain>(); }, 2.0));
-  EXPECT_TRUE(menu->GetObj("SteerText")->ActiveInHierarchy()) << "a new player is told how to steer";
+  auto steerLine = [&] { return menu->GetObj("SteerText")->ActiveInHierarchy(); };
+  bool lineBeforeLanding = false;
 
   // The steering guide opens when the car first lands after its flight (not at the run-up's ground
   // contact); through the flight and after it the marker stays on the bar at the end of the fill,
@@ -116,9 +118,11 @@ TEST(MenuScenario, FirstRunHudMarkerRidesTheFillAndTheSteeringHintGoesAtTheFirst
   bool flew = false;
   ASSERT_TRUE(s.RunUntil([&] {
     flew = flew || (car->IsAir() && car->GetTransform().Position().y > 20.0f);
+    lineBeforeLanding = lineBeforeLanding || steerLine();
     return guideOpen();
   }, 30.0));
   EXPECT_TRUE(flew) << "the guide opened before the flight";
+  EXPECT_FALSE(lineBeforeLanding) << "a steering hint on the run-up or in the flight, where nobody steers";
   EXPECT_FALSE(car->IsAir()) << "the guide opens on the ground";
   float lastFill = -1.0f;
   for (int i = 0; i < 16; ++i) {
@@ -142,10 +146,42 @@ TEST(MenuScenario, FirstRunHudMarkerRidesTheFillAndTheSteeringHintGoesAtTheFirst
 
   // The hint waits while the player does not steer, and goes at the first steer.
   EXPECT_TRUE(guideOpen()) << "the steering guide waits for a steer";
-  EXPECT_TRUE(menu->GetObj("SteerText")->ActiveInHierarchy());
+  EXPECT_FALSE(steerLine()) << "one steering hint at a time: the guide's";
   engine::Vector2 from(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.75f);
   s.Drag(from, from + engine::Vector2(static_cast<float>(w) * 0.15f, 0.0f), 10);
   EXPECT_TRUE(s.RunUntil([&] { return !guideOpen(); }, 2.0)) << "the steering guide goes at the first steer";
-  EXPECT_FALSE(menu->GetObj("SteerText")->ActiveInHierarchy());
+  s.Advance(0.5);
+  EXPECT_FALSE(steerLine()) << "the run display's line came up once the guide had gone";
   EXPECT_EQ(s.SettingInt(Constant::Setting::Guide2), 1) << "and is not offered again";
+}
+
+TEST(MenuScenario, APlayerPastTheSteeringGuideIsToldHowToSteerAtTheLandingOnly) {
+  // A save whose steering guide was given: no guide at the landing, the run display's line instead,
+  // from the landing until the first steer.
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([&] { return Ready() && Ready()->CanStart(); }, 40.0));
+  GameEntry::Setting()->SetInt(Constant::Setting::Guide2, 1);
+  MenuForm* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  auto steerLine = [&] { return menu->GetObj("SteerText")->ActiveInHierarchy(); };
+  ASSERT_TRUE(s.TapWidget("RectButton"));
+  ASSERT_TRUE(s.RunUntil([&] { return ProcedureMain::CurrentRun() != nullptr; }, 2.0));
+  const GameBase* run = ProcedureMain::CurrentRun();
+  bool lineBeforeLanding = false;
+  ASSERT_TRUE(s.RunUntil([&] {
+    lineBeforeLanding = lineBeforeLanding || steerLine();
+    return run->Landed();
+  }, 30.0));
+  EXPECT_FALSE(lineBeforeLanding) << "the line showed on the run-up or in the flight";
+  s.Frames(2);
+  EXPECT_TRUE(steerLine()) << "no steering hint at the landing";
+  EXPECT_EQ(UIExtension::GetUIForm(GameEntry::UI(), GuideDialogFrom::FormId), nullptr) << "the guide again";
+  s.Advance(2.0);
+  EXPECT_TRUE(steerLine()) << "the line waits for a steer";
+  const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());
+  engine::Vector2 from(w * 0.5f, h * 0.75f);
+  s.Drag(from, from + engine::Vector2(w * 0.15f, 0.0f), 10);
+  s.Frames(2);
+  EXPECT_FALSE(steerLine()) << "the line goes at the first steer";
 }
