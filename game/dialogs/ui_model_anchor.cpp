@@ -16,6 +16,11 @@
 
 namespace Quellar {
 
+namespace {
+// The smallest share of its size a growing model is given (a zero scale leaves its normals undefined).
+constexpr float kSmallest = 1e-3f;
+}  // namespace
+
 engine::Camera* UIModelAnchor::FindCamera() const {
   engine::GameObject* object = engine::FindRelative(GetGameObject(), m_CameraPath);
   return object ? object->GetComponent<engine::Camera>() : nullptr;
@@ -54,6 +59,8 @@ void UIModelAnchor::Place() {
       GetTransform().SetLocalScale(engine::Vector3(unscaled(width, above.x), unscaled(height, above.y), 1.0f));
     }
 
+  ScaleWithForm();
+
   if (m_Fade)
     if (auto* renderer = self->GetComponent<engine::Renderer>()) {
       std::shared_ptr<engine::Material> material = renderer->GetMaterial();
@@ -62,6 +69,20 @@ void UIModelAnchor::Place() {
       colour.a = m_BaseAlpha * GroupAlpha();
       material->SetColor(colour);
     }
+}
+
+void UIModelAnchor::ScaleWithForm() {
+  if (!m_ScaleIn || m_Fit) return;
+  if (!m_BaseScaleKnown) {
+    m_BaseScale = GetTransform().LocalScale();
+    m_BaseScaleKnown = true;
+  }
+  const float alpha = std::clamp(GroupAlpha(), 0.0f, 1.0f);
+  if (alpha >= 0.999f) m_CameIn = true;
+  else if (alpha <= 0.001f) m_CameIn = false;
+  // Eased, and never quite 0.
+  const float grow = m_CameIn ? 1.0f : std::max(alpha * alpha * (3.0f - 2.0f * alpha), kSmallest);
+  GetTransform().SetLocalScale(m_BaseScale * grow);
 }
 
 float UIModelAnchor::GroupAlpha() const {
@@ -73,12 +94,25 @@ float UIModelAnchor::GroupAlpha() const {
 
 void UIModelAnchor::LateUpdate() { Place(); }
 
+void UIModelAnchor::OnEnable() {
+  // A form opening starts its model small from its first frame, before its fade has set its opacity;
+  // the first placing then follows that opacity (at once whole in a form that does not fade).
+  if (!m_ScaleIn || m_Fit) return;
+  if (!m_BaseScaleKnown) {
+    m_BaseScale = GetTransform().LocalScale();
+    m_BaseScaleKnown = true;
+  }
+  m_CameIn = false;
+  GetTransform().SetLocalScale(m_BaseScale * kSmallest);
+}
+
 void UIModelAnchor::Deserialize(const nlohmann::json& data) {
   m_CameraPath = engine::json::String(data, "camera", m_CameraPath);
   m_Distance = engine::json::Float(data, "distance", m_Distance);
   m_Offset = engine::json::Vec2(data, "offset", m_Offset);
   m_Fit = engine::json::Bool(data, "fit", m_Fit);
   m_Fade = engine::json::Bool(data, "fade", m_Fade);
+  m_ScaleIn = engine::json::Bool(data, "scaleIn", m_ScaleIn);
 }
 
 }  // namespace Quellar

@@ -8,6 +8,10 @@
 //   { "type": "Quellar.UIModelAnchor", "camera": "...", "distance": 70, "fit": true, "fade": true }
 // "fit" faces the holder to the camera and scales it so that a unit quad on it covers the parent widget;
 // "fade" gives the holder's own mesh the opacity of the canvas groups above it, so it fades with its form.
+// A model that comes in with its form (a 3D car is drawn whole at any opacity):
+//   { "type": "Quellar.UIModelAnchor", "camera": "...", "distance": 31, "scaleIn": true }
+// "scaleIn" grows the holder with that opacity while the form fades in, and keeps it whole while the
+// form fades out (the model stays on show until the form has gone).
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -31,16 +35,23 @@ class UIModelAnchor : public engine::Component {
   float GroupAlpha() const;
 
   void LateUpdate() override;
+  void OnEnable() override;
   void Deserialize(const nlohmann::json& data) override;
 
  private:
   engine::Camera* FindCamera() const;
+  /// With "scaleIn": the holder's scale for the form's opacity now.
+  void ScaleWithForm();
 
   std::string m_CameraPath;
   float m_Distance = 9.0f;
   engine::Vector2 m_Offset{0.0f};
   bool m_Fit = false;
   bool m_Fade = false;
+  bool m_ScaleIn = false;
+  bool m_CameIn = false;  // the form's opacity has reached 1 since it was last 0
+  bool m_BaseScaleKnown = false;
+  engine::Vector3 m_BaseScale{1.0f};  // the holder's own scale, read when it first grows
   float m_BaseAlpha = -1.0f;  // the mesh's own alpha, read when it first fades
 };
 

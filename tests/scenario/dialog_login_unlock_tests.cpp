@@ -176,6 +176,47 @@ TEST_F(DialogScenario, UnlockDialogShowsTheModelAndGrantsTheCar) {
   EXPECT_TRUE(s.RunUntil([&] { auto* shown = Ready()->MyCar(); return shown && shown->Available() && shown->GetEntityData()->TypeId() == 10086; }, 3.0));
 }
 
+TEST_F(DialogScenario, TheUnlockedCarComesInWithItsDialog) {
+  // The dialog fades in; the 3D car, drawn whole whatever the dialog's opacity, grows with it instead
+  // of standing out of a window that is still nearly transparent. Twice: the second opening of the
+  // same form starts small again.
+  for (int carId : {10086, 10006}) {
+    SCOPED_TRACE(carId);
+    UIExtension::OpenUIForm(GameEntry::UI(), 104, std::any(Car(carId)));
+    UnlockCarDialogFrom* d = nullptr;
+    ASSERT_TRUE(s.RunUntil([&] { return (d = Find<UnlockCarDialogFrom>(104)) != nullptr; }, 5.0));
+    auto* group = d->GetGameObject()->GetComponent<engine::CanvasGroup>();
+    engine::GameObject* holder = d->GetObj("CarMod");
+    ASSERT_NE(group, nullptr);
+    int faintFrames = 0;
+    float largestWhileFaint = 0.0f;
+    ASSERT_TRUE(s.RunUntil([&] {
+      const float size = holder->GetTransform().LocalScale().x;
+      if (group->Alpha() < 0.5f) {
+        ++faintFrames;
+        largestWhileFaint = std::max(largestWhileFaint, size);
+      }
+      return group->Alpha() >= 1.0f;
+    }, 2.0));
+    EXPECT_GT(faintFrames, 0) << "the dialog fades in";
+    EXPECT_LT(largestWhileFaint, 0.5f) << "the car was drawn big in a dialog less than half opaque";
+    s.Frames(2);
+    EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1.0f) << "the car at its full size once the dialog is in";
+    ASSERT_TRUE(s.RunUntil([&] { return holder->ChildCount() == 1; }, 3.0));
+    // Fading out, the car stays whole while anything of the dialog shows.
+    Press(*d, "Confirm");
+    float smallestWhileOpen = 1.0f;
+    ASSERT_TRUE(s.RunUntil([&] {
+      if (!IsOpen(104)) return true;
+      if (group->Alpha() > 0.01f)
+        smallestWhileOpen = std::min(smallestWhileOpen, holder->GetTransform().LocalScale().x);
+      return false;
+    }, 2.0));
+    EXPECT_FLOAT_EQ(smallestWhileOpen, 1.0f);
+    s.Frames(2);
+  }
+}
+
 TEST_F(DialogScenario, BestDistanceUnlocksCarsInTableOrder) {
   // The distance cars below 3000 m that are not owned, in table order.
   std::vector<int> expected;

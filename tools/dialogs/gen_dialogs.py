@@ -297,8 +297,10 @@ def unlock():
                         image("Dialogs/Frame.png", border=40)], [backdrop]),
         node("Stage", [rect((0, (top + bottom) / 2 - 10), (2 * half_w, top - bottom))], [
             icon("Floor", "Dialogs/Stage.png", (0, -92), (380, 100), [1, 0.85, 0.45, 0.9]),
+            # The car grows in with the dialog's fade: drawn whole, it would stand out of a window
+            # that is still nearly transparent.
             node("CarMod", [{"type": "Quellar.UIModelAnchor", "camera": "UnlockCamera", "distance": 31,
-                             "offset": [0, -10]}, animator([state("Spin", spin, loop=True)], "Spin")],
+                             "offset": [0, -10], "scaleIn": True}, animator([state("Spin", spin, loop=True)], "Spin")],
                  layer=SHOWROOM_LAYER, rotation=(230, 0, 135))]),
         node("Header", [rect((0, 420), (560, 110)), image("Dialogs/Header.png", border=28)], [
             label("Title", "UnlockCarDialogFrom.Title", (0, 4), (520, 90), 42, form=f)]),
