@@ -22,7 +22,17 @@ off=first-float(events[0][1])
 print("log-to-audio offset %.2f s" % off)
 for _,t,g,asset in events:
     t=float(t)+off; k=int(t/0.05)
+    if k>=len(env): continue  # logged after the capture ended
     before=min(r for r,p in env[max(0,k-8):k-1] or [(1e-6,0)])
     after=max(r for r,p in env[k:k+8])
     pk=max(p for r,p in env[k:k+8])
     print("%6.2f s  %-20s  background rms %.3f -> %.3f  (%+5.1f dB)  peak %.2f" % (t, asset.split('/')[-1], before, after, 20*math.log10(after/max(before,1e-6)), pk))
+# Per clip: the mix's peak over the 0.4 s after each start (a burst of one pickup shows here).
+print("per clip: starts, peak of the mix in the 0.4 s after a start (median, max), starts above 0.5")
+peaks={}
+for _,t,g,asset in events:
+    k=int((float(t)+off)/0.05)
+    if k<len(env): peaks.setdefault(asset.split('/')[-1],[]).append(max(p for r,p in env[k:k+8]))
+for name,ps in sorted(peaks.items()):
+    ps.sort()
+    print("  %-20s %3d  %.2f  %.2f  %d" % (name, len(ps), ps[len(ps)//2], ps[-1], sum(1 for p in ps if p>0.5)))
