@@ -70,11 +70,14 @@ double ShareOver(const std::vector<double>& v, double limit) {
 
 /// CPU time of the calling thread: the game's own work and the driver's work on the main thread
 /// (shader compiles, texture uploads), which a busy machine does not inflate.
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+/// Every thread of the process, the driver's rasterisers with them.
+double ProcessCpuMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 /// A line of /proc/self/status in megabytes ("VmHWM", "VmRSS").
 double StatusMB(const char* key) {
@@ -114,15 +117,15 @@ void BM_WindowedSession(benchmark::State& state) {
     if (const char* tracePath = std::getenv("QUELLAR_BENCH_TRACE")) trace.reset(std::fopen(tracePath, "w"));
     auto timed = [&](const char* phase) {
       auto t0 = Clock::now();
-      const double cpu0 = ThreadCpuMs();
+      const double cpu0 = ThreadCpuMs(), processCpu0 = ProcessCpuMs();
       bool ok = app.Frame();
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-      const double cpuMs = ThreadCpuMs() - cpu0;
+      const double cpuMs = ThreadCpuMs() - cpu0, processCpuMs = ProcessCpuMs() - processCpu0;
       ++frame;
       bool isReady = OnReadyScreen();
       if (trace)
-        std::fprintf(trace.get(), "%s %ld %.2f %.2f %s\n", phase, frame, ms, cpuMs,
-                     InRun() ? "run" : isReady ? "ready" : "between");
+        std::fprintf(trace.get(), "%s %ld %.2f %.2f %s %.2f\n", phase, frame, ms, cpuMs,
+                     InRun() ? "run" : isReady ? "ready" : "between", processCpuMs);
       if (seenReady && cpuMs > worstMain) {
         worstMain = cpuMs;
         worstMainWhere = std::string(phase) + " frame " + std::to_string(frame) +
