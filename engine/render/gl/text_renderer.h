@@ -164,7 +164,19 @@ class TextRenderer {
 
   std::string m_DefaultFont;
   std::map<std::pair<std::string, int>, TTF_Font*> m_Open;  ///< by path and style; null: can not be opened
-  std::map<std::tuple<std::string, int, int>, std::unique_ptr<SizedFont>, std::less<>> m_Fonts;
+  /// Orders (path, size, style) keys whether the path is a string or a view of one, so that a look-up
+  /// copies no path (tuples of the two types do not compare with every standard library).
+  struct FontKeyLess {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      const std::string_view pa = std::get<0>(a), pb = std::get<0>(b);
+      if (pa != pb) return pa < pb;
+      if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+      return std::get<2>(a) < std::get<2>(b);
+    }
+  };
+  std::map<std::tuple<std::string, int, int>, std::unique_ptr<SizedFont>, FontKeyLess> m_Fonts;
   GlyphAtlas m_Atlas;
   std::unordered_map<WordKey, std::vector<PlacedGlyph>, WordKeyHash, WordKeyEqual> m_Placed;
   std::unordered_map<WordKey, std::pair<int, int>, WordKeyHash, WordKeyEqual> m_WordSizes;
