@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/paged_view.h"
 #include "engine/ui/toggle.h"
 #include "framework/event/event_component.h"
@@ -232,6 +234,46 @@ TEST_F(Garage, LevelUpShowsTheOldLevelThenTheNew) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(TextOf(*g, "LevelText"), "Lv.3");
   EXPECT_EQ(TextOf(*g, "EngineSpeed"), "15");
+}
+
+TEST_F(Garage, TheCarComesInWithTheGarage) {
+  // The garage fades in; its 3D car, drawn whole whatever the form's opacity, grows with it instead of
+  // standing out of a window that is still nearly transparent. Both ways in, and twice: the second
+  // opening of the same form starts small again.
+  for (bool levelUp : {false, true, false}) {
+    SCOPED_TRACE(levelUp);
+    UIExtension::OpenUIForm(GameEntry::UI(), 103, levelUp ? std::any(true) : std::any());
+    BuyForm* g = nullptr;
+    ASSERT_TRUE(s.RunUntil([&] { return (g = Find<BuyForm>(103)) != nullptr; }, 5.0));
+    auto* group = g->GetGameObject()->GetComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    engine::GameObject* holder = View(*g).GetPage(View(*g).CurrentPage())->FindChild("CarMod");
+    ASSERT_NE(holder, nullptr);
+    int faintFrames = 0;
+    float largestWhileFaint = 0.0f;
+    ASSERT_TRUE(s.RunUntil([&] {
+      const float size = holder->GetTransform().LocalScale().x;
+      if (group->Alpha() < 0.5f) {
+        ++faintFrames;
+        largestWhileFaint = std::max(largestWhileFaint, size);
+      }
+      return group->Alpha() >= 1.0f;
+    }, 2.0));
+    EXPECT_GT(faintFrames, 0) << "the garage fades in";
+    EXPECT_LT(largestWhileFaint, 0.5f) << "the car was drawn big in a garage less than half opaque";
+    s.Frames(2);
+    EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1.0f) << "the car at its full size once the garage is in";
+    // Leaving, the car stays whole while anything of the garage shows.
+    Press(*g, "Back");
+    float smallestWhileOpen = 1.0f;
+    ASSERT_TRUE(s.RunUntil([&] {
+      if (!IsOpen(103)) return true;
+      if (group->Alpha() > 0.01f) smallestWhileOpen = std::min(smallestWhileOpen, holder->GetTransform().LocalScale().x);
+      return false;
+    }, 3.0));
+    EXPECT_FLOAT_EQ(smallestWhileOpen, 1.0f);
+    s.Frames(2);
+  }
 }
 
 TEST(GarageWithoutModels, MissingModelsAreLoggedAndTheFormsStillWork) {

@@ -469,8 +469,9 @@ def garage():
     for p in range(1, 21):
         pages.append(node("Page%d" % p, [rect((0, 0), (720, 560))], [
             icon("Floor", "Dialogs/Stage.png", (0, -150), (540, 170), [0.55, 0.75, 1, 0.9]),
+            # Grows in with the garage's fade, like the unlock dialog's car.
             node("CarMod", [{"type": "Quellar.UIModelAnchor", "camera": "GarageCamera", "distance": 25,
-                             "offset": [0, -20]}, animator([state("CarRotate", car_rotate, loop=True)])],
+                             "offset": [0, -20], "scaleIn": True}, animator([state("CarRotate", car_rotate, loop=True)])],
                  layer=SHOWROOM_LAYER, rotation=(230, 0, 135)),
             node("Suo", [rect((0, -10), (300, 300))], [
                 node("LockBg", [rect((0, 0), (150, 150)), image("UI_Circle.png", [0.08, 0.1, 0.2, 0.78])]),
