@@ -13,6 +13,9 @@
 // time; the window then steps fixed frames like --screenshot) from the ready screen before run N
 // (default: the last of --runs) until two seconds after its reward is taken. --sound-log 1 prints each sound as it starts, with the real
 // seconds since start-up (to line up with an audio capture, e.g. SDL's disk audio driver).
+//
+// --date "yyyy-MM-dd HH:mm:ss" pins the game's date clock there (UTC, standing still), so a second
+// launch of the same --save-dir can be placed hours after the first (offline earnings, the daily gift).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/date_clock.h"
 #include "engine/core/world.h"
 #include "engine/platform/window_backend.h"
 #include "framework/event/event_component.h"
@@ -53,6 +57,14 @@ int main(int argc, char** argv) {
     else if (a == "--strip-run") stripRun = std::atoi(v.c_str());
     else if (a == "--every") every = std::max(1, std::atoi(v.c_str()));
     else if (a == "--profile") profile = v;
+    else if (a == "--date") {
+      const auto local = engine::LocalDateTime::Parse(v);
+      if (!local) {
+        std::fprintf(stderr, "quellar-runshot: bad --date %s (yyyy-MM-dd HH:mm:ss)\n", v.c_str());
+        return 2;
+      }
+      engine::DateClock::SetCurrent(std::make_shared<engine::PinnedDateClock>(*local));
+    }
     else {
       std::fprintf(stderr, "quellar-runshot: unknown option %s\n", a.c_str());
       return 2;
