@@ -78,10 +78,9 @@ void UIModelAnchor::ScaleWithForm() {
     m_BaseScaleKnown = true;
   }
   const float alpha = std::clamp(GroupAlpha(), 0.0f, 1.0f);
-  if (alpha >= 0.999f) m_CameIn = true;
-  else if (alpha <= 0.001f) m_CameIn = false;
-  // Eased, and never quite 0.
-  const float grow = m_CameIn ? 1.0f : std::max(alpha * alpha * (3.0f - 2.0f * alpha), kSmallest);
+  // Eased, and never quite 0; the same way out, or the car would stand whole over the screen beneath
+  // once its window has all but gone.
+  const float grow = alpha >= 0.999f ? 1.0f : std::max(alpha * alpha * (3.0f - 2.0f * alpha), kSmallest);
   GetTransform().SetLocalScale(m_BaseScale * grow);
 }
 
@@ -102,7 +101,6 @@ void UIModelAnchor::OnEnable() {
     m_BaseScale = GetTransform().LocalScale();
     m_BaseScaleKnown = true;
   }
-  m_CameIn = false;
   GetTransform().SetLocalScale(m_BaseScale * kSmallest);
 }
 

@@ -10,8 +10,8 @@
 // "fade" gives the holder's own mesh the opacity of the canvas groups above it, so it fades with its form.
 // A model that comes in with its form (a 3D car is drawn whole at any opacity):
 //   { "type": "Quellar.UIModelAnchor", "camera": "...", "distance": 31, "scaleIn": true }
-// "scaleIn" grows the holder with that opacity while the form fades in, and keeps it whole while the
-// form fades out (the model stays on show until the form has gone).
+// "scaleIn" grows the holder with that opacity while the form fades in, and shrinks it the same way
+// while the form fades out (whole, the model would outlast its window).
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -49,7 +49,6 @@ class UIModelAnchor : public engine::Component {
   bool m_Fit = false;
   bool m_Fade = false;
   bool m_ScaleIn = false;
-  bool m_CameIn = false;  // the form's opacity has reached 1 since it was last 0
   bool m_BaseScaleKnown = false;
   engine::Vector3 m_BaseScale{1.0f};  // the holder's own scale, read when it first grows
   float m_BaseAlpha = -1.0f;  // the mesh's own alpha, read when it first fades

@@ -263,15 +263,7 @@ TEST_F(Garage, TheCarComesInWithTheGarage) {
     EXPECT_LT(largestWhileFaint, 0.5f) << "the car was drawn big in a garage less than half opaque";
     s.Frames(2);
     EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1.0f) << "the car at its full size once the garage is in";
-    // Leaving, the car stays whole while anything of the garage shows.
-    Press(*g, "Back");
-    float smallestWhileOpen = 1.0f;
-    ASSERT_TRUE(s.RunUntil([&] {
-      if (!IsOpen(103)) return true;
-      if (group->Alpha() > 0.01f) smallestWhileOpen = std::min(smallestWhileOpen, holder->GetTransform().LocalScale().x);
-      return false;
-    }, 3.0));
-    EXPECT_FLOAT_EQ(smallestWhileOpen, 1.0f);
+    CloseGarage(*g);  // at once: the garage does not fade out
     s.Frames(2);
   }
 }

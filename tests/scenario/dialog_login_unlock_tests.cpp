@@ -177,9 +177,9 @@ TEST_F(DialogScenario, UnlockDialogShowsTheModelAndGrantsTheCar) {
 }
 
 TEST_F(DialogScenario, TheUnlockedCarComesInWithItsDialog) {
-  // The dialog fades in; the 3D car, drawn whole whatever the dialog's opacity, grows with it instead
-  // of standing out of a window that is still nearly transparent. Twice: the second opening of the
-  // same form starts small again.
+  // The dialog fades in and out; the 3D car, drawn whole whatever the dialog's opacity, grows and
+  // shrinks with it instead of standing out of a window that is still nearly transparent. Twice: the
+  // second opening of the same form starts small again.
   for (int carId : {10086, 10006}) {
     SCOPED_TRACE(carId);
     UIExtension::OpenUIForm(GameEntry::UI(), 104, std::any(Car(carId)));
@@ -203,16 +203,21 @@ TEST_F(DialogScenario, TheUnlockedCarComesInWithItsDialog) {
     s.Frames(2);
     EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1.0f) << "the car at its full size once the dialog is in";
     ASSERT_TRUE(s.RunUntil([&] { return holder->ChildCount() == 1; }, 3.0));
-    // Fading out, the car stays whole while anything of the dialog shows.
+    // Fading out, the car shrinks with the dialog instead of standing whole over the ready screen once
+    // the window has all but gone.
     Press(*d, "Confirm");
-    float smallestWhileOpen = 1.0f;
+    int faintOut = 0;
+    float largestOut = 0.0f;
     ASSERT_TRUE(s.RunUntil([&] {
       if (!IsOpen(104)) return true;
-      if (group->Alpha() > 0.01f)
-        smallestWhileOpen = std::min(smallestWhileOpen, holder->GetTransform().LocalScale().x);
+      if (group->Alpha() < 0.5f) {
+        ++faintOut;
+        largestOut = std::max(largestOut, holder->GetTransform().LocalScale().x);
+      }
       return false;
     }, 2.0));
-    EXPECT_FLOAT_EQ(smallestWhileOpen, 1.0f);
+    EXPECT_GT(faintOut, 0) << "the dialog fades out";
+    EXPECT_LT(largestOut, 0.5f) << "the car stood big in a dialog less than half opaque on its way out";
     s.Frames(2);
   }
 }
