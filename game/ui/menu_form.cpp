@@ -168,6 +168,9 @@ void MenuForm::UpdateLupai(const std::string& text) {
 }
 
 void MenuForm::PlayEffect(const char* state, const int* gold) {
+  // A coin the car still touches after its reward is taken pays (the counter shows it), but the run's
+  // display it would rise from has gone.
+  if (ScreenNow(OnReadyScreen()) != 0) return;
   for (int i = 1; i <= 3; ++i) {
     std::string slot = "Texiao" + std::to_string(i);
     engine::GameObject* effect = GetObj(slot);
@@ -373,16 +376,24 @@ void MenuForm::OnResume() {
   Flush();
 }
 
-void MenuForm::ShowScreen(bool ready) {
+int MenuForm::ScreenNow(bool ready) const {
   // Once its reward is taken the run's display has nothing left to say: its distance is back at 0 and
   // its gauge full, and it would show so until the camera is back at the start.
   const GameBase* run = ready ? nullptr : ProcedureMain::CurrentRun();
   const bool runOver = run && run->GameOver();
-  int screen = ready ? 1 : runOver ? 2 : 0;
+  return ready ? 1 : runOver ? 2 : 0;
+}
+
+void MenuForm::ShowScreen(bool ready) {
+  int screen = ScreenNow(ready);
   if (screen == m_Screen) return;
   m_Screen = screen;
   if (engine::GameObject* g = gameObjects().Find("ReadyUI")) g->SetActive(ready);
   if (engine::GameObject* g = gameObjects().Find("RunUI")) g->SetActive(screen == 0);
+  // A pickup's "+500" is part of the run's display: one still rising goes with it.
+  if (screen != 0)
+    for (int i = 1; i <= 3; ++i)
+      if (engine::GameObject* g = gameObjects().Find("Texiao" + std::to_string(i))) g->SetActive(false);
   // Each screen's bar starts empty with the car at its start: a new run's not where the last run
   // left them, and a fresh save's first ready screen not at the layout's centre.
   UpdataNowDis(0);

@@ -117,6 +117,8 @@ class MenuForm : public UGuiForm {
   void PlayEffect(const char* state, const int* gold);
   void OpenWithThis(UIFormId id);
   bool OnReadyScreen() const;
+  /// What the form shows now: 1 the ready controls, 0 the run's display, 2 neither (the run is over).
+  int ScreenNow(bool ready) const;
   void ShowScreen(bool ready);
   /// Shows the run display's steering line while it is wanted.
   void UpdateSteerHint(bool ready);

@@ -171,4 +171,36 @@ TEST(RunEnd, TheRunDisplayLeavesWithTheTakenReward) {
   EXPECT_FALSE(runUi->ActiveSelf());
 }
 
+TEST(RunEnd, APickupAfterTheRewardShowsNoPopupOverTheReadyScreen) {
+  // A coin the car still touches once its reward is taken pays, but its "+500" belongs to the run's
+  // display, which has gone: it would float over the ready screen coming in.
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  InstallBot(s, 1);
+  ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->GameOver(); }, 120.0)) << s.CurrentProcedureName();
+  GameBase* run = CurrentRun();
+  Prop* coin = nullptr;
+  for (engine::GameObject* g : s.World().FindGameObjectsWithTag("MapObject")) {
+    auto* p = g->GetComponent<Prop>();
+    if (p && p->GetPropData() && p->GetPropData()->TypeId() == 3 && g->ActiveInHierarchy()) {
+      coin = p;
+      break;
+    }
+  }
+  ASSERT_NE(coin, nullptr) << "the shipped ground has coins";
+  const int before = s.SettingInt(Keys::GameMoney);
+  coin->GetTransform().SetPosition(run->MyCar()->GetTransform().Position() + engine::Vector3(0, 0.5f, 0));
+  int popupFrames = 0;
+  ASSERT_TRUE(s.RunUntil([&] {
+    for (int i = 1; i <= 3; ++i)
+      if (engine::GameObject* slot = s.Find("Texiao" + std::to_string(i)); slot && slot->ActiveInHierarchy()) ++popupFrames;
+    return Ready() != nullptr;
+  }, 5.0));
+  s.Frames(30);
+  for (int i = 1; i <= 3; ++i)
+    if (engine::GameObject* slot = s.Find("Texiao" + std::to_string(i)); slot && slot->ActiveInHierarchy()) ++popupFrames;
+  EXPECT_EQ(s.SettingInt(Keys::GameMoney), before + 500) << "the coin pays";
+  EXPECT_EQ(popupFrames, 0);
+}
+
 }  // namespace
