@@ -161,21 +161,11 @@ GameObject* ObjectLoader::Instantiate(World& world, const ObjectTemplate& tmpl, 
 
 std::vector<GameObject*> ObjectLoader::LoadScene(World& world, const nlohmann::json& scene,
                                                  const std::string& sceneName) {
-  std::vector<GameObject*> roots;
-  bool suspended = world.ActivationSuspended();
-  world.SuspendActivation(true);
-  try {
-    if (scene.contains("objects"))
-      for (const auto& node : scene["objects"]) roots.push_back(Build(world, node, nullptr, sceneName));
-  } catch (...) {
-    world.SuspendActivation(suspended);
-    for (auto* r : roots) world.DestroyImmediate(r);
-    throw;
-  }
-  world.SuspendActivation(suspended);
-  if (!suspended)
-    for (auto* r : roots) world.ActivateTree(r);
-  return roots;
+  // The sliced build in one step: one way of building a scene. The document is the caller's, held
+  // only for the call.
+  SceneBuild build(world, std::shared_ptr<const nlohmann::json>(std::shared_ptr<void>(), &scene), sceneName);
+  build.Step(std::numeric_limits<int>::max());
+  return build.Roots();
 }
 
 SceneBuild::SceneBuild(World& world, std::shared_ptr<const nlohmann::json> scene, std::string sceneName)

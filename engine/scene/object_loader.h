@@ -50,8 +50,8 @@ class ObjectLoader {
   /// Instantiates a template under `parent` (nullptr: a root object), Awake/OnEnable included.
   static GameObject* Instantiate(World& world, const ObjectTemplate& tmpl, GameObject* parent = nullptr,
                                  const std::string& sceneName = {});
-  /// Builds all root objects of a scene document; returns them. Activation hooks run after the whole
-  /// scene is built.
+  /// Builds all root objects of a scene document at once (a SceneBuild in one step); returns them.
+  /// Activation hooks run after the whole scene is built.
   static std::vector<GameObject*> LoadScene(World& world, const nlohmann::json& scene, const std::string& sceneName);
 
   /// Builds one object (and its subtree) without running activation hooks. Errors name `source`
@@ -62,10 +62,9 @@ class ObjectLoader {
                            const std::string& source, int depth = 0);
 };
 
-/// Builds a scene document a few objects a frame, in the order LoadScene builds them. What is built
-/// stays inert (its activation hooks wait) and its roots inactive until the last step, which sets
-/// the roots as the document says and activates them. A failing step throws as LoadScene does and
-/// removes what was built.
+/// Builds a scene document a few objects a frame (LoadScene is one step of it). What is built stays
+/// inert (its activation hooks wait) and its roots inactive until the last step, which sets the roots
+/// as the document says and activates them. A failing step throws and removes what was built.
 class SceneBuild {
  public:
   SceneBuild(World& world, std::shared_ptr<const nlohmann::json> scene, std::string sceneName);

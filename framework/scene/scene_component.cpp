@@ -33,7 +33,6 @@ void CollectTemplates(const nlohmann::json& node, std::vector<std::string>& out,
 SceneComponent::SceneComponent() = default;
 SceneComponent::~SceneComponent() = default;
 
-
 int64_t SceneComponent::FrameNow() const { return GetWorld() ? GetWorld()->GetTime().frameCount : 0; }
 double SceneComponent::ClockNow() const { return GetWorld() ? GetWorld()->GetClock().Now() : 0.0; }
 

@@ -249,18 +249,10 @@ TEST_F(Garage, TheCarComesInWithTheGarage) {
     ASSERT_NE(group, nullptr);
     engine::GameObject* holder = View(*g).GetPage(View(*g).CurrentPage())->FindChild("CarMod");
     ASSERT_NE(holder, nullptr);
-    int faintFrames = 0;
-    float largestWhileFaint = 0.0f;
-    ASSERT_TRUE(s.RunUntil([&] {
-      const float size = holder->GetTransform().LocalScale().x;
-      if (group->Alpha() < 0.5f) {
-        ++faintFrames;
-        largestWhileFaint = std::max(largestWhileFaint, size);
-      }
-      return group->Alpha() >= 1.0f;
-    }, 2.0));
-    EXPECT_GT(faintFrames, 0) << "the garage fades in";
-    EXPECT_LT(largestWhileFaint, 0.5f) << "the car was drawn big in a garage less than half opaque";
+    const FaintWatch in = WatchWhileFaint(*group, *holder, [&] { return group->Alpha() >= 1.0f; });
+    ASSERT_TRUE(in.done);
+    EXPECT_GT(in.faintFrames, 0) << "the garage fades in";
+    EXPECT_LT(in.largest, 0.5f) << "the car was drawn big in a garage less than half opaque";
     s.Frames(2);
     EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1.0f) << "the car at its full size once the garage is in";
     CloseGarage(*g);  // at once: the garage does not fade out

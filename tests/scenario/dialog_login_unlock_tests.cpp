@@ -188,36 +188,20 @@ TEST_F(DialogScenario, TheUnlockedCarComesInWithItsDialog) {
     auto* group = d->GetGameObject()->GetComponent<engine::CanvasGroup>();
     engine::GameObject* holder = d->GetObj("CarMod");
     ASSERT_NE(group, nullptr);
-    int faintFrames = 0;
-    float largestWhileFaint = 0.0f;
-    ASSERT_TRUE(s.RunUntil([&] {
-      const float size = holder->GetTransform().LocalScale().x;
-      if (group->Alpha() < 0.5f) {
-        ++faintFrames;
-        largestWhileFaint = std::max(largestWhileFaint, size);
-      }
-      return group->Alpha() >= 1.0f;
-    }, 2.0));
-    EXPECT_GT(faintFrames, 0) << "the dialog fades in";
-    EXPECT_LT(largestWhileFaint, 0.5f) << "the car was drawn big in a dialog less than half opaque";
+    const FaintWatch in = WatchWhileFaint(*group, *holder, [&] { return group->Alpha() >= 1.0f; });
+    ASSERT_TRUE(in.done);
+    EXPECT_GT(in.faintFrames, 0) << "the dialog fades in";
+    EXPECT_LT(in.largest, 0.5f) << "the car was drawn big in a dialog less than half opaque";
     s.Frames(2);
     EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1.0f) << "the car at its full size once the dialog is in";
     ASSERT_TRUE(s.RunUntil([&] { return holder->ChildCount() == 1; }, 3.0));
     // Fading out, the car shrinks with the dialog instead of standing whole over the ready screen once
     // the window has all but gone.
     Press(*d, "Confirm");
-    int faintOut = 0;
-    float largestOut = 0.0f;
-    ASSERT_TRUE(s.RunUntil([&] {
-      if (!IsOpen(104)) return true;
-      if (group->Alpha() < 0.5f) {
-        ++faintOut;
-        largestOut = std::max(largestOut, holder->GetTransform().LocalScale().x);
-      }
-      return false;
-    }, 2.0));
-    EXPECT_GT(faintOut, 0) << "the dialog fades out";
-    EXPECT_LT(largestOut, 0.5f) << "the car stood big in a dialog less than half opaque on its way out";
+    const FaintWatch out = WatchWhileFaint(*group, *holder, [&] { return !IsOpen(104); });
+    ASSERT_TRUE(out.done);
+    EXPECT_GT(out.faintFrames, 0) << "the dialog fades out";
+    EXPECT_LT(out.largest, 0.5f) << "the car stood big in a dialog less than half opaque on its way out";
     s.Frames(2);
   }
 }

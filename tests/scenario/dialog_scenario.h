@@ -3,12 +3,15 @@
 // wait for it, prepare saved values and reward videos, and read widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "framework/datanode/data_node_component.h"
@@ -67,6 +70,27 @@ class DialogScenario : public ::testing::Test {
     s.Native().SetAdStateReply(std::string(ready ? "1" : "0"));
     GameEntry::SDK()->GetADStatus(ADType::RewardVideo);
     s.Frames(3);
+  }
+
+  /// A 3D model in a fading form, watched frame by frame while the form is less than half opaque.
+  struct FaintWatch {
+    bool done = false;  ///< `until` came true in time
+    int faintFrames = 0;
+    float largest = 0.0f;  ///< the model's largest scale in those frames
+  };
+  /// Runs frames until `until` (at most `seconds`), watching `model`'s scale while `group` is faint.
+  FaintWatch WatchWhileFaint(const engine::CanvasGroup& group, const engine::GameObject& model,
+                             const std::function<bool()>& until, double seconds = 2.0) {
+    FaintWatch w;
+    w.done = s.RunUntil([&] {
+      if (until()) return true;
+      if (group.Alpha() < 0.5f) {
+        ++w.faintFrames;
+        w.largest = std::max(w.largest, model.GetTransform().LocalScale().x);
+      }
+      return false;
+    }, seconds);
+    return w;
   }
 
   /// Presses a widget's button as a player would.

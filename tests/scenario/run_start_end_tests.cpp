@@ -35,6 +35,15 @@ ProcedureReady* Ready() {
 
 GameBase* CurrentRun() { return ProcedureMain::CurrentRun(); }
 
+// A coin of the streamed ground, in play.
+Prop* ActiveCoin(Scenario& s) {
+  for (engine::GameObject* g : s.World().FindGameObjectsWithTag("MapObject")) {
+    auto* p = g->GetComponent<Prop>();
+    if (p && p->GetPropData() && p->GetPropData()->TypeId() == 3 && g->ActiveInHierarchy()) return p;
+  }
+  return nullptr;
+}
+
 int TypeIdOf(const Entity* car) { return car && car->GetEntityData() ? car->GetEntityData()->TypeId() : 0; }
 
 /// The car ids of every car standing in the world.
@@ -124,14 +133,7 @@ TEST(RunEnd, ACoinTouchedAfterTheRunEndedAndBeforeShutdownPays) {
                          90.0))
       << s.CurrentProcedureName();
   GameBase* run = CurrentRun();
-  Prop* coin = nullptr;
-  for (engine::GameObject* g : s.World().FindGameObjectsWithTag("MapObject")) {
-    auto* p = g->GetComponent<Prop>();
-    if (p && p->GetPropData() && p->GetPropData()->TypeId() == 3 && g->ActiveInHierarchy()) {
-      coin = p;
-      break;
-    }
-  }
+  Prop* coin = ActiveCoin(s);
   ASSERT_NE(coin, nullptr) << "the shipped ground has coins";
   int before = s.SettingInt(Keys::GameMoney);
   coin->GetTransform().SetPosition(run->MyCar()->GetTransform().Position() + engine::Vector3(0, 0.5f, 0));
@@ -179,14 +181,7 @@ TEST(RunEnd, APickupAfterTheRewardShowsNoPopupOverTheReadyScreen) {
   InstallBot(s, 1);
   ASSERT_TRUE(s.RunUntil([] { return CurrentRun() && CurrentRun()->GameOver(); }, 120.0)) << s.CurrentProcedureName();
   GameBase* run = CurrentRun();
-  Prop* coin = nullptr;
-  for (engine::GameObject* g : s.World().FindGameObjectsWithTag("MapObject")) {
-    auto* p = g->GetComponent<Prop>();
-    if (p && p->GetPropData() && p->GetPropData()->TypeId() == 3 && g->ActiveInHierarchy()) {
-      coin = p;
-      break;
-    }
-  }
+  Prop* coin = ActiveCoin(s);
   ASSERT_NE(coin, nullptr) << "the shipped ground has coins";
   const int before = s.SettingInt(Keys::GameMoney);
   coin->GetTransform().SetPosition(run->MyCar()->GetTransform().Position() + engine::Vector3(0, 0.5f, 0));
