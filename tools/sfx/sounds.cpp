@@ -389,7 +389,8 @@ int main(int argc, char** argv) {
   ok &= Save(sounds, "ready_idle", EngineLoop(2.0, 42.0, 320.0, 3.0, 51), 0.6f);
   ok &= Save(sounds, "engine_loop", EngineLoop(2.0, 95.0, 1100.0, 7.0, 52), 0.75f);
   ok &= Save(ui, "click", Click(), 0.7f);
-  ok &= Save(ui, "upgrade", Upgrade());
+  // Square-wave notes, bought one after another on the ready screen: at the others' peak they stood out.
+  ok &= Save(ui, "upgrade", Upgrade(), 0.45f);
   ok &= Save(ui, "unlock", Unlock());
   ok &= Save(ui, "record", Record());
   ok &= Save(ui, "reward", Reward());
