@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/scene/object_loader.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "game/data/data_rows.h"
 #include "game/run/car.h"
@@ -30,6 +31,9 @@ constexpr engine::Vector4 kGhostGlow{0.12f, 0.28f, 0.42f, 0.0f};
 constexpr float kFadeNear = 2.0f;
 constexpr float kFadeFar = 5.0f;
 constexpr int kGhostSides = 10;
+// Once the run is over the screen fades to the ready screen in this long: the ghost and its marker
+// fade out with it (the player's own marker is back at the start by then).
+constexpr float kLeaveSeconds = 1.0f;
 
 // A part's ghost tint: pale and bluish, keeping a hint of the part's own colour.
 engine::Vector4 GhostTint(const engine::Vector4& c) {
@@ -53,6 +57,7 @@ const nlohmann::json& MarkerNode() {
     "components": [
       {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
        "anchoredPosition": [-280, 0], "sizeDelta": [34, 34]},
+      {"type": "CanvasGroup", "interactable": false, "blocksRaycasts": false},
       {"type": "Image", "color": [0.75, 0.9, 1.0, 0.6], "raycastTarget": false,
        "sprite": "Assets/GameMain/UI/UISprites/UI_Circle.png"}],
     "children": [
@@ -144,6 +149,7 @@ GhostCar* GhostCar::Create(engine::World& world, const ReplayFile& best, GameBas
       engine::GameObject* marker = engine::ObjectLoader::Instantiate(world, engine::ObjectTemplate(MarkerNode()), bar);
       ghost->m_Marker = engine::Weak(marker);
       ghost->m_MarkerRect = engine::Weak(marker->GetComponent<engine::RectTransform>());
+      ghost->m_MarkerGroup = engine::Weak(marker->GetComponent<engine::CanvasGroup>());
       ghost->m_BarWidth = barRect->Size().x;
       ghost->m_Target = static_cast<float>(level->Exp());
     } catch (const std::exception& e) {
@@ -183,8 +189,20 @@ void GhostCar::LateUpdate() {
   engine::Transform& tr = GetGameObject()->GetTransform();
   tr.SetPosition(m_Pose.position);
   tr.SetRotation(m_Pose.rotation);
+  Leave();
   FadeNearCar();
   PlaceMarker();
+}
+
+void GhostCar::Leave() {
+  if (m_LeaveStart < 0.0 && m_Game && m_Game->GameOver()) m_LeaveStart = GetWorld()->GetTime().time;
+  if (m_LeaveStart < 0.0) return;
+  const double gone = (GetWorld()->GetTime().time - m_LeaveStart) / kLeaveSeconds;
+  m_Presence = std::clamp(1.0f - static_cast<float>(gone), 0.0f, 1.0f);
+  engine::GameObject* marker = m_Marker.Get();
+  if (!marker) return;
+  if (engine::CanvasGroup* group = m_MarkerGroup.Get()) group->SetAlpha(m_Presence);
+  if (m_Presence <= 0.0f && marker->ActiveSelf()) marker->SetActive(false);
 }
 
 void GhostCar::FadeNearCar() {
@@ -195,7 +213,7 @@ void GhostCar::FadeNearCar() {
     k = std::clamp((d - kFadeNear) / (kFadeFar - kFadeNear), 0.0f, 1.0f);
   }
   // In steps of 1/32: the material is only touched while the fade moves, and a gone ghost is not drawn.
-  float alpha = std::round(k * 32.0f) / 32.0f * kGhostAlpha;
+  float alpha = std::round(k * m_Presence * 32.0f) / 32.0f * kGhostAlpha;
   if (alpha == m_Alpha) return;
   m_Alpha = alpha;
   m_Material->SetColor(engine::Vector4(1.0f, 1.0f, 1.0f, alpha));

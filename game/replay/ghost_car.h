@@ -15,6 +15,7 @@ class GameObject;
 class Material;
 class Mesh;
 class MeshRenderer;
+class CanvasGroup;
 class RectTransform;
 class World;
 }  // namespace engine
@@ -36,6 +37,8 @@ class GhostCar final : public engine::Component {
   const ReplayPose& Pose() const { return m_Pose; }
   /// The distance bar's ghost marker ("GhostMarker"), or null when the bar is not open.
   engine::GameObject* Marker() const { return m_Marker.Get(); }
+  /// How much of the ghost shows: 1 during the run, down to 0 with the screen's fade after it.
+  float Presence() const { return m_Presence; }
 
   void LateUpdate() override;
 
@@ -48,6 +51,8 @@ class GhostCar final : public engine::Component {
   void PlaceMarker();
   /// Fades the ghost out where it overlaps the player's car (at the start, or driving through it).
   void FadeNearCar();
+  /// Once the run is over: fades the ghost and its marker out with the screen's fade.
+  void Leave();
 
   std::vector<ReplayPose> m_Poses;
   std::vector<double> m_Times;
@@ -62,6 +67,9 @@ class GhostCar final : public engine::Component {
   float m_Alpha = -1.0f;
   engine::WeakHandle<engine::GameObject> m_Marker;
   engine::WeakHandle<engine::RectTransform> m_MarkerRect;
+  engine::WeakHandle<engine::CanvasGroup> m_MarkerGroup;
+  double m_LeaveStart = -1.0;  // game time the run ended at; negative while it goes on
+  float m_Presence = 1.0f;     // 1 during the run, down to 0 as the screen fades after it
   float m_BarWidth = 0.0f;
   float m_Target = 0.0f;  // the level's distance, which spans the bar
   float m_MarkerX = 0.0f;  // where the marker was last put (it moves a whole metre at a time)

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/contact_shadow.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/setting/setting_component.h"
 #include "game/replay/ghost_car.h"
@@ -307,6 +309,41 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   ASSERT_TRUE(s.RunUntil([&] { return bot->Finished(); }, 300.0));
   EXPECT_EQ(s.App().Recorder()->Ghost(), nullptr);
   EXPECT_EQ(s.World().Find("GhostCar"), nullptr);
+}
+
+// Once the run is over the screen fades to the ready screen and the player's marker is back at the
+// bar's start: the ghost and its marker fade out with the screen instead of standing at the ghost's
+// end until the run is left.
+TEST(Ghost, FadesOutWithTheScreenAfterTheRun) {
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  InstallBot(s, 2, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
+  ASSERT_TRUE(s.RunUntil([&] { return Running() && s.App().Recorder()->Ghost(); }, 400.0));
+  GhostCar* ghost = s.App().Recorder()->Ghost();
+  ASSERT_NE(ghost->Marker(), nullptr);
+  auto* group = ghost->Marker()->GetComponent<engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(s.RunUntil([&] { return Running()->DialogShowed(); }, 120.0));
+  EXPECT_EQ(ghost->Presence(), 1.0f) << "whole until the reward is taken";
+  EXPECT_EQ(group->Alpha(), 1.0f);
+  ASSERT_TRUE(s.RunUntil([&] { return Running()->GameOver(); }, 60.0));
+  auto renderers = ghost->GetGameObject()->GetComponentsInChildren<engine::MeshRenderer>(true);
+  ASSERT_FALSE(renderers.empty());
+  std::vector<float> presence;
+  while (s.App().Recorder()->Ghost() == ghost && presence.size() < 600) {
+    presence.push_back(ghost->Presence());
+    EXPECT_EQ(group->Alpha(), presence.back()) << "frame " << presence.size() << " of the fade";
+    if (presence.back() == 0.0f) {
+      EXPECT_FALSE(ghost->Marker()->ActiveSelf());
+      for (auto* r : renderers) EXPECT_FALSE(r->Enabled()) << "frame " << presence.size() << " of the fade";
+    }
+    s.Frames(1);
+  }
+  EXPECT_EQ(s.App().Recorder()->Ghost(), nullptr) << "the run is left at the end of the fade";
+  ASSERT_GT(presence.size(), 30u) << "the fade takes about a second";
+  EXPECT_TRUE(std::is_sorted(presence.rbegin(), presence.rend())) << "it only fades out";
+  EXPECT_LT(presence[presence.size() / 2], 0.75f) << "half way through the fade";
+  EXPECT_LT(presence.back(), 0.05f) << "all but gone when the screen comes back";
 }
 
 // The ghost of the best run starts with the car: both wait at the start line until the car is let go,
