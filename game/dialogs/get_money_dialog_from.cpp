@@ -53,6 +53,14 @@ void GetMoneyDialogFrom::OnOpen(const std::any& userData) {
 
   if (getMoneyDialogParams.Mode == 1) {
     DialogSupport::PlayFormState(*this, "Well");
+    // The title: a new record, or just the run's end.
+    if (getMoneyDialogParams.NewRecord) {
+      HideObject("RunTitle");
+      ShowObject("RecordTitle");
+    } else {
+      ShowObject("RunTitle");
+      HideObject("RecordTitle");
+    }
     int trebletimes = nodes->GetInt(S::Trebletimes, 0);
     if (trebletimes <= 0) {
       HideObject("Firex3");

@@ -6,6 +6,8 @@ namespace Quellar {
 struct GetMoneyDialogParams {
   int Mode = 1;
   int Money = 0;
+  /// A run reward for a run that beat the best distance (the title says so).
+  bool NewRecord = false;
 };
 
 }  // namespace Quellar

@@ -313,6 +313,7 @@ void GameBase::ResetRunState() {
   nowXIndexSetting = false;
   m_EndShown = false;
   m_RewardOpened = false;
+  m_NewRecord = false;
   m_RunReward = 0;
   m_EndWait = 0.0f;
   m_LandingHeard = false;

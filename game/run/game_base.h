@@ -155,6 +155,8 @@ class GameBase {
   /// The run's reward has been worked out (the car at rest, the reward dialog asked for); its money.
   bool RewardOpened() const { return m_RewardOpened; }
   int RunReward() const { return m_RunReward; }
+  /// The finished run went further than the best saved before it (its road sign says so).
+  bool NewRecord() const { return m_NewRecord; }
   /// Whether the run's handlers are subscribed (between Initialize and Shutdown).
   bool Running() const { return m_Subscribed; }
 
@@ -283,6 +285,7 @@ class GameBase {
   bool m_EndShown = false;
   bool m_RewardOpened = false;
   int m_RunReward = 0;
+  bool m_NewRecord = false;
   bool m_LandingHeard = false;  // the landing sound of this run has played
   bool m_FlewAfterKick = false;  // the car has been in the air since the kick
   float m_EndWait = 0.0f;

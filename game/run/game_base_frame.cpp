@@ -257,13 +257,17 @@ void GameBase::RestPhase(float dt) {
   if (guideDialogId != -1000 && svc.ui->HasUIForm(guideDialogId)) svc.ui->CloseUIForm(guideDialogId);
   int d = TruncToInt(oldP.z);
   int best = SettingInt(Keys::GameMAXDis, 0);
+  const bool record = best < d;
+  m_NewRecord = record;
   if (RunHud* hud = Hud()) {
-    bool record = best < d;
     hud->PlayAnimator("Lupai", record ? "Lupai1" : "Lupai2");
     hud->UpdataText(record ? "NpcPoint" : "NpcPoint2", d);
     hud->ShowObject("Lupai");
     hud->PlayUISound(record ? 20003 : 20004);
     hud->HideObject("Noun");
+    // The top bar reads the new best from here on, under the reward too; the best itself is saved
+    // (and the level worked out) once the reward has been taken.
+    if (record) hud->UpdataText("FurthessText", d);
   }
 }
 

@@ -191,6 +191,7 @@ void GameBase::OpenRunReward() {
   GetMoneyDialogParams params;
   params.Mode = 1;
   params.Money = money;
+  params.NewRecord = m_NewRecord;
   UIExtension::OpenUIForm(svc.ui, kRewardFormId, std::any(params));
 }
 

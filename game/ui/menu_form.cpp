@@ -179,7 +179,14 @@ void MenuForm::PlayEffect(const char* state, const int* gold) {
     // A slot still playing (normalized time below 1) is busy.
     if (effect->ActiveInHierarchy() && animator->GetCurrentAnimatorStateInfo(0).normalizedTime < 1.0f) continue;
     PlayAnimator(slot, state);
-    if (gold) UpdataText("GoldmoveText" + std::to_string(i), {*gold});
+    if (gold) {
+      std::string textName = "GoldmoveText" + std::to_string(i);
+      UpdataText(textName, {*gold});
+      // The amount's drop shadow under it, when the layout has one, reads the same.
+      engine::GameObject* shadow = effect->FindChild("GoldmoveShadow" + std::to_string(i));
+      auto* shadowText = shadow ? shadow->GetComponent<engine::Text>() : nullptr;
+      if (shadowText) shadowText->SetText(GetObj(textName)->GetComponent<engine::Text>()->GetText());
+    }
     return;
   }
 }

@@ -1,5 +1,6 @@
 // The edges of a run through the real game: the car the run starts with after quick changes of car
-// on the ready screen, and a prop the car touches after the run has ended.
+// on the ready screen, a prop the car touches after the run has ended, what the top bar and the
+// reward say about a new record, and the pickups' floating amounts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,9 +8,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/text.h"
 #include "framework/entity/entity_component.h"
+#include "framework/localization/localization_component.h"
 #include "framework/procedure/procedure_component.h"
 #include "framework/setting/setting_component.h"
+#include "game/dialogs/get_money_dialog_from.h"
 #include "game/run/car.h"
 #include "game/run/entity_data.h"
 #include "game/run/game_base.h"
@@ -19,6 +23,7 @@
 #include "game/shell/procedures/procedure_main.h"
 #include "game/shell/procedures/procedure_ready.h"
 #include "game/ui/menu_form.h"
+#include "game/ui/ui_extension.h"
 #include "tests/scenario/autoplay.h"
 #include "tests/scenario/harness.h"
 
@@ -42,6 +47,17 @@ Prop* ActiveCoin(Scenario& s) {
     if (p && p->GetPropData() && p->GetPropData()->TypeId() == 3 && g->ActiveInHierarchy()) return p;
   }
   return nullptr;
+}
+
+GetMoneyDialogFrom* RewardDialog() {
+  return dynamic_cast<GetMoneyDialogFrom*>(UIExtension::GetUIForm(GameEntry::UI(), UIFormId::GetMoneyDialogFrom));
+}
+
+const std::string& TextOf(engine::GameObject* object) {
+  auto* text = object->GetComponent<engine::Text>();
+  EXPECT_NE(text, nullptr) << object->Name();
+  static const std::string none;
+  return text ? text->GetText() : none;
 }
 
 int TypeIdOf(const Entity* car) { return car && car->GetEntityData() ? car->GetEntityData()->TypeId() : 0; }
@@ -196,6 +212,86 @@ TEST(RunEnd, APickupAfterTheRewardShowsNoPopupOverTheReadyScreen) {
     if (engine::GameObject* slot = s.Find("Texiao" + std::to_string(i)); slot && slot->ActiveInHierarchy()) ++popupFrames;
   EXPECT_EQ(s.SettingInt(Keys::GameMoney), before + 500) << "the coin pays";
   EXPECT_EQ(popupFrames, 0);
+}
+
+TEST(RunEnd, TheTopBarAndTheRewardTitleTellWhetherTheRunSetARecord) {
+  // While the reward is up the run has ended: a run past the saved best already reads as the best on
+  // the dimmed top bar and the reward's title says so, though the best itself is saved only once the
+  // reward is taken. A run short of the best leaves the bar alone and gets the plain title.
+  struct Case {
+    const char* name;
+    int savedBest;
+    bool record;
+  };
+  for (const Case& c : {Case{"the first run", 0, true}, Case{"a run short of the best", 40000, false}}) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    ASSERT_TRUE(s.Boot());
+    ASSERT_TRUE(s.RunUntil([] { return Ready() && Ready()->CanStart() && Ready()->GetMenuForm(); }, 40.0));
+    MenuForm* menu = Ready()->GetMenuForm();
+    GameEntry::Setting()->SetInt(Keys::GameMAXDis, c.savedBest);
+    const std::string before = TextOf(menu->GetObj("FurthessText"));
+    InstallBot(s, 1, [](AutoplayBot::Options& o) {
+      o.profile.readMin = o.profile.readMax = 20.0f;  // the reward stays up
+    });
+    ASSERT_TRUE(s.RunUntil([] { return RewardDialog() && CurrentRun() && CurrentRun()->DialogShowed(); }, 120.0))
+        << s.CurrentProcedureName();
+    s.Advance(0.5);
+    GetMoneyDialogFrom* dialog = RewardDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(CurrentRun()->GameOver()) << "the reward is still to be taken";
+    const int d = static_cast<int>(CurrentRun()->MyCar()->GetTransform().Position().z);
+    EXPECT_EQ(CurrentRun()->NewRecord(), c.record) << d << " m";
+    auto* words = GameEntry::Localization();
+    const std::string best = TextOf(menu->GetObj("FurthessText"));
+    if (c.record) {
+      EXPECT_EQ(best, words->GetStringArgs("MenuForm.FurthessText", {std::any(d)}));
+      EXPECT_NE(best, before);
+    } else {
+      EXPECT_EQ(best, before);
+    }
+    EXPECT_EQ(s.SettingInt(Keys::GameMAXDis), c.savedBest) << "the best is saved when the reward is taken";
+    engine::GameObject* recordTitle = dialog->GetObj("RecordTitle");
+    engine::GameObject* runTitle = dialog->GetObj("RunTitle");
+    EXPECT_EQ(recordTitle->ActiveInHierarchy(), c.record);
+    EXPECT_EQ(runTitle->ActiveInHierarchy(), !c.record);
+    EXPECT_EQ(TextOf(recordTitle), words->GetString("GetMoneyDialogFrom.RecordTitle"));
+    EXPECT_EQ(TextOf(runTitle), words->GetString("GetMoneyDialogFrom.Title"));
+  }
+}
+
+TEST(RunDisplay, EveryPickupAmountRisesWithItsShadowReadingTheSame) {
+  // The gold amount is drawn over the pale sky on a dark shadow of itself, which must read the same
+  // amount as it in every frame, pickup after pickup (a stale one would show two numbers).
+  Scenario s;
+  ASSERT_TRUE(s.Boot());
+  ASSERT_TRUE(s.RunUntil([] { return Ready() && Ready()->GetMenuForm(); }, 40.0));
+  MenuForm* menu = Ready()->GetMenuForm();
+  InstallBot(s, 1);
+  int framesShown = 0, pickupsShown = 0;
+  bool wasShown[4] = {};
+  ASSERT_TRUE(s.RunUntil([&] {
+    for (int i = 1; i <= 3; ++i) {
+      engine::GameObject* text = menu->GetObj("GoldmoveText" + std::to_string(i));
+      engine::GameObject* shadow = menu->GetObj("Texiao" + std::to_string(i))->FindChild("GoldmoveShadow" + std::to_string(i));
+      if (!text || !shadow) {
+        ADD_FAILURE() << "slot " << i << " has no amount or no shadow";
+        return true;
+      }
+      const bool shown = text->ActiveInHierarchy();
+      pickupsShown += shown && !wasShown[i];
+      wasShown[i] = shown;
+      if (!shown) continue;
+      ++framesShown;
+      EXPECT_TRUE(shadow->ActiveInHierarchy()) << "slot " << i;
+      EXPECT_LT(shadow->SiblingIndex(), text->SiblingIndex())
+          << "the shadow is drawn under the amount";
+      EXPECT_EQ(TextOf(shadow), TextOf(text)) << "slot " << i;
+    }
+    return pickupsShown >= 4 || (CurrentRun() && CurrentRun()->GameOver());
+  }, 120.0));
+  EXPECT_GE(pickupsShown, 2) << "the shipped ground has coins";
+  EXPECT_GT(framesShown, 30);
 }
 
 }  // namespace

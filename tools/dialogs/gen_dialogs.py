@@ -117,8 +117,10 @@ def get_money():
         track("", "localScale", [(0, 1, 1, 1), (0.4, 1.18, 1.18, 1), (0.8, 1, 1, 1)]),
         track("", "localEuler", [(0, 0, 0, -8), (0.4, 0, 0, 8), (0.8, 0, 0, -8)])], loop=True))
     panel = node("Panel", card((620, 780), (0, 30)), [
+        # A run's reward says whether the run set a new record.
         node("WellTitle", [rect((0, 372), (540, 96)), image("Dialogs/Header.png", border=28)], [
-            label("Title", "GetMoneyDialogFrom.Title", (0, 4), (500, 80), 42, form=f)]),
+            label("RunTitle", "GetMoneyDialogFrom.Title", (0, 4), (500, 80), 42, form=f),
+            label("RecordTitle", "GetMoneyDialogFrom.RecordTitle", (0, 4), (500, 80), 42, form=f, active=False)]),
         node("OfflineTitle", [rect((0, 372), (540, 96)), image("Dialogs/Header.png", border=28)], [
             label("Title", "GetMoneyDialogFrom.OfflineTitle", (0, 4), (500, 80), 38, form=f)], active=False),
         rays("Rays", (0, 130), (460, 460), f),
@@ -134,7 +136,7 @@ def get_money():
             label("CollectText", "GetMoneyDialogFrom.CollectText", (0, 4), (360, 80), 36, form=f)]),
         particles("UIGold", [GOLD, rgba("#ff9a1f")], 50),
     ])
-    widgets = ["GetMoney", "CollectText", "DoubleText", "Firex3", "Ads", "Collect", "UIGold"]
+    widgets = ["GetMoney", "CollectText", "DoubleText", "Firex3", "Ads", "Collect", "UIGold", "RunTitle", "RecordTitle"]
     root(f, [mask(), panel], widgets, states)
 
 

@@ -6,9 +6,10 @@ built-in loading texts, the car names, skill and task texts of the tables) plus 
 punctuation, given TrueType outlines, renamed (the fonts' licence reserves the original names for
 unmodified copies) and written with its licence beside it as LICENSE-MainFont.txt.
 
-Needs the Debian packages python3-fonttools, fonts-quicksand, fonts-noto-cjk and fonts-nanum-extra:
+Needs the Debian packages python3-fonttools, fonts-quicksand, fonts-noto-cjk, fonts-nanum and
+fonts-comfortaa (only for its copy of the plain licence text):
 
-    apt-get install python3-fonttools fonts-quicksand fonts-noto-cjk fonts-nanum-extra
+    apt-get install python3-fonttools fonts-quicksand fonts-noto-cjk fonts-nanum fonts-comfortaa
     /usr/bin/python3 tools/fonts/subset_fonts.py
 
 Run it again after texts were added (tools/content/gen_content.py first). The output is reproducible:
@@ -38,7 +39,7 @@ FONTS = {
     "ChineseTraditional": ("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Noto Sans CJK TC",
                            "Quellar Main TC", "fonts-noto-cjk"),
     "Korean": ("/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf", None,
-               "Quellar Main KR", "fonts-nanum-extra"),
+               "Quellar Main KR", "fonts-nanum"),
 }
 OFL_TEXT = "/usr/share/doc/fonts-comfortaa/OFL.txt.gz"  # the plain licence text, any OFL font's copy
 

@@ -28,6 +28,7 @@ WHITE = [1, 1, 1, 1]
 INK = [0.07, 0.11, 0.22, 1]
 DARK = [0.05, 0.09, 0.2, 0.55]
 GOLD = [1.0, 0.83, 0.2, 1]
+GOLD_SHADE = [0.38, 0.16, 0.0, 0.8]  # under gold figures drawn over the sky
 CARD_COLOURS = {
     "Strength": [1.0, 0.45, 0.22, 1],
     "Speed": [0.2, 0.62, 1.0, 1],
@@ -307,6 +308,8 @@ def effects():
         ], [
             obj("Coin", rect((-60, 0), (50, 50)), [image("Icon_Coin.png", WHITE)]),
             obj("Gem", rect((0, 0), (56, 56)), [image("Icon_Diamond.png", WHITE)], active=False),
+            # The amount's drop shadow (the code copies the amount into it): gold alone is lost on the pale sky.
+            obj("GoldmoveShadow%d" % i, rect((26, -3), (130, 56)), [text("", 40, GOLD_SHADE, "MiddleLeft")]),
             obj("GoldmoveText%d" % i, rect((24, 0), (130, 56)), [text("", 40, GOLD, "MiddleLeft")]),
         ], active=False))
     return obj("Effects", stretch(), [], slots + [
@@ -467,8 +470,9 @@ def clips():
     ])
     for i in (1, 2, 3):
         # The diamond effect carries no amount.
-        out["MenuDiamondMove.anim"]["tracks"].append(track("GoldmoveText%d" % i, "active", [[0, 0]]))
-        out["MenuGoldMove.anim"]["tracks"].append(track("GoldmoveText%d" % i, "active", [[0, 1]]))
+        for part in ("GoldmoveText%d" % i, "GoldmoveShadow%d" % i):
+            out["MenuDiamondMove.anim"]["tracks"].append(track(part, "active", [[0, 0]]))
+            out["MenuGoldMove.anim"]["tracks"].append(track(part, "active", [[0, 1]]))
     out["MenuLupai1.anim"] = sign_clip("Lupai1", True)
     out["MenuLupai2.anim"] = sign_clip("Lupai2", False)
     return out
