@@ -6,7 +6,8 @@
 # is compiled under the count); the difference over the frames between is the figure.
 #
 #   scripts/frame_instructions.sh [build/quellar] [FIRST=150] [LAST=230]
-#   (extra variables for the game go in the environment; CORES picks the cores, default 0 and 1)
+#   (extra variables for the game go in the environment; CORES picks the cores, default 0 and 1;
+#   GAME_ARGS adds arguments: GAME_ARGS=--autoplay with FIRST=400 LAST=460 counts frames of run 1)
 #
 # Takes about ten minutes (callgrind runs the driver's code 50-100 times slower).
 set -euo pipefail
@@ -22,7 +23,7 @@ command -v valgrind > /dev/null || { echo "valgrind is needed (apt-get install v
 
 screen=(xvfb-run -a -s "-screen 0 720x1280x24")
 # Warm the shader cache: every draw state of the ready screen compiled once, outside the count.
-MESA_SHADER_CACHE_DIR="$work/cache" LP_NUM_THREADS=2 "${screen[@]}" "$bin" --screenshot "$work/warm.png" \
+MESA_SHADER_CACHE_DIR="$work/cache" LP_NUM_THREADS=2 "${screen[@]}" "$bin" ${GAME_ARGS:-} --screenshot "$work/warm.png" \
   --frames "$last" --save-dir "$work/warm" > "$work/warm.log" 2>&1
 
 count() {  # frames core -> instructions
@@ -30,7 +31,7 @@ count() {  # frames core -> instructions
   mkdir -p "$d"
   cp -r "$work/cache" "$d/cache"
   MESA_SHADER_CACHE_DIR="$d/cache" LP_NUM_THREADS=2 taskset -c "$2" "${screen[@]}" valgrind --tool=callgrind \
-    --callgrind-out-file="$d/cg.out" "$bin" --screenshot "$d/s.png" --frames "$1" --save-dir "$d/save" > "$d/log" 2>&1
+    --callgrind-out-file="$d/cg.out" "$bin" ${GAME_ARGS:-} --screenshot "$d/s.png" --frames "$1" --save-dir "$d/save" > "$d/log" 2>&1
   grep "I   refs" "$d/log" | tail -1 | sed 's/.*refs: *//; s/,//g'
 }
 count "$first" "$core_a" > "$work/a" &

@@ -184,8 +184,10 @@ void MenuForm::PlayEffect(const char* state, const int* gold) {
       UpdataText(textName, {*gold});
       // The amount's drop shadow under it, when the layout has one, reads the same.
       engine::GameObject* shadow = effect->FindChild("GoldmoveShadow" + std::to_string(i));
+      engine::GameObject* amount = GetObj(textName);
       auto* shadowText = shadow ? shadow->GetComponent<engine::Text>() : nullptr;
-      if (shadowText) shadowText->SetText(GetObj(textName)->GetComponent<engine::Text>()->GetText());
+      auto* amountText = amount ? amount->GetComponent<engine::Text>() : nullptr;
+      if (shadowText && amountText) shadowText->SetText(amountText->GetText());
     }
     return;
   }
