@@ -66,14 +66,13 @@ int GlState::AcquireTarget(int width, int height, bool withDepth) {
 void GlState::ReleaseAllTargets() { std::fill(targetInUse.begin(), targetInUse.end(), false); }
 
 void GlState::DrawFullScreen() {
-  GpuVertex v[3];
-  v[0].position = {-1, -1, 0};
-  v[0].uv = {0, 0};
-  v[1].position = {3, -1, 0};
-  v[1].uv = {2, 0};
-  v[2].position = {-1, 3, 0};
-  v[2].uv = {0, 2};
-  stream.DrawTriangles(v, 3);
+  GpuVertex v[6];
+  const float x[6] = {-1, 1, 1, -1, 1, -1}, y[6] = {-1, -1, 1, -1, 1, 1};
+  for (int i = 0; i < 6; ++i) {
+    v[i].position = {x[i], y[i], 0};
+    v[i].uv = {(x[i] + 1) * 0.5f, (y[i] + 1) * 0.5f};
+  }
+  stream.DrawTriangles(v, 6);
 }
 
 void GlState::SetBlend(int mode) {
@@ -99,26 +98,28 @@ void GlState::SetBlend(int mode) {
 
 namespace {
 
+/// Image effects of one camera. Its picture is already in place, in its viewport of the frame's
+/// picture (`kOnScreen`); an effect that wants it as a texture gets a copy. The radial blur goes
+/// over a picture where it lies: copied down to half size, blurred, blended back.
 class GlEffectContext final : public ImageEffectContext {
  public:
-  /// The picture of a camera drawn straight into the window, in the final viewport: effects that
-  /// only draw it onward through the blur (the usual case) never need it in a picture of its own.
   static constexpr unsigned kOnScreen = ~0u;
 
-  GlEffectContext(GlState& s, int finalX, int finalY, int finalW, int finalH)
-      : m_S(s), m_X(finalX), m_Y(finalY), m_W(finalW), m_H(finalH) {}
+  GlEffectContext(GlState& s, GLuint finalFbo, int x, int y, int w, int h)
+      : m_S(s), m_Fbo(finalFbo), m_X(x), m_Y(y), m_W(w), m_H(h) {}
 
   void Blit(RenderTexture* source, RenderTexture* destination, Material* material) override {
     if (!source || source->id == 0) return;
+    const int blurSamples = BlurSamples(material);
     if (source->id == kOnScreen) {
       if (!destination) {
         // It is already where it goes; the blur, if any, goes over it.
-        if (BlurSamples(material) > 0) BlurOnScreen(*material);
+        if (blurSamples > 0) BlurOver(m_Fbo, m_X, m_Y, m_W, m_H, blurSamples, *material);
         m_FinalDrawn = true;
         return;
       }
-      // Wanted as a texture (drawn onto itself or into another picture): copied off the window once.
-      if (!TakeOffScreen(*source)) return;
+      // Wanted as a texture (drawn onto itself or into another picture): copied out once.
+      if (!TakeCopy(*source)) return;
     }
     GlTarget* src = Target(*source);
     if (!src) return;
@@ -127,7 +128,9 @@ class GlEffectContext final : public ImageEffectContext {
       int scratch = m_S.AcquireTarget(src->width, src->height, false);
       if (scratch < 0) return;
       src = Target(*source);  // the pool may have grown
-      Draw(*src, m_S.targets[static_cast<size_t>(scratch)].fbo, 0, 0, src->width, src->height, material);
+      GlTarget& into = m_S.targets[static_cast<size_t>(scratch)];
+      Copy(src->color, into.fbo, 0, 0, into.width, into.height);
+      if (blurSamples > 0) BlurOver(into.fbo, 0, 0, into.width, into.height, blurSamples, *material);
       src = Target(*source);
       std::swap(m_S.targets[static_cast<size_t>(scratch)].fbo, src->fbo);
       std::swap(m_S.targets[static_cast<size_t>(scratch)].color, src->color);
@@ -135,17 +138,20 @@ class GlEffectContext final : public ImageEffectContext {
       return;
     }
     if (!destination) {
-      Draw(*src, 0, m_X, m_Y, m_W, m_H, material);
+      Copy(src->color, m_Fbo, m_X, m_Y, m_W, m_H);
+      if (blurSamples > 0) BlurOver(m_Fbo, m_X, m_Y, m_W, m_H, blurSamples, *material);
       m_FinalDrawn = true;
       return;
     }
     GlTarget* dst = Target(*destination);
-    if (dst) Draw(*src, dst->fbo, 0, 0, dst->width, dst->height, material);
+    if (!dst) return;
+    const GLuint color = src->color, fbo = dst->fbo;
+    const int w = dst->width, h = dst->height;
+    Copy(color, fbo, 0, 0, w, h);
+    if (blurSamples > 0) BlurOver(fbo, 0, 0, w, h, blurSamples, *material);
   }
 
   bool FinalDrawn() const { return m_FinalDrawn; }
-  /// The scissor box the passes run under (the game area).
-  void SetArea(int x, int y, int w, int h) { m_Area[0] = x, m_Area[1] = y, m_Area[2] = w, m_Area[3] = h; }
 
  private:
   GlTarget* Target(const RenderTexture& rt) {
@@ -162,31 +168,50 @@ class GlEffectContext final : public ImageEffectContext {
   /// Taps of the half-size blur: two thirds of the level's, as smooth as the full count at full size.
   static int HalfSizeSamples(int samples) { return std::max(3, (samples * 2 + 2) / 3); }
 
-  void RestoreArea() {
+  /// Back to drawing into the camera's viewport, clipped to it, as every pass of the camera.
+  void RestoreFinal() {
+    BindFramebuffer(GL_FRAMEBUFFER, m_Fbo);
+    Viewport(m_X, m_Y, m_W, m_H);
     Enable(GL_SCISSOR_TEST);
-    Scissor(m_Area[0], m_Area[1], m_Area[2], m_Area[3]);
+    Scissor(m_X, m_Y, m_W, m_H);
   }
 
-  /// Copies the window's viewport into a picture of its own and points `picture` at it.
-  bool TakeOffScreen(RenderTexture& picture) {
+  /// Copies the camera's viewport into a picture of its own and points `picture` at it.
+  bool TakeCopy(RenderTexture& picture) {
     const int t = m_S.AcquireTarget(m_W, m_H, false);
     if (t < 0) return false;
     const GlTarget& copy = m_S.targets[static_cast<size_t>(t)];
     Disable(GL_SCISSOR_TEST);  // a blit is scissored like a draw
-    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, m_Fbo);
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.fbo);
     BlitFramebuffer(m_X, m_Y, m_X + m_W, m_Y + m_H, 0, 0, copy.width, copy.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    BindFramebuffer(GL_FRAMEBUFFER, 0);
-    RestoreArea();
+    RestoreFinal();
     picture = RenderTexture{m_W, m_H, static_cast<unsigned>(t + 1)};
     return true;
   }
 
-  /// The radial blur over the picture in the window: the viewport is copied down into a half-size
-  /// picture (each texel the mean of four pixels), blurred into another, and that is blended over
-  /// the window by the weight the composite mixes with. One full-size pass, two small pictures.
-  void BlurOnScreen(Material& material) {
-    const int hw = std::max(1, m_W / 2), hh = std::max(1, m_H / 2);
+  /// A texture drawn over a viewport of `fbo`, as it is.
+  void Copy(GLuint texture, GLuint fbo, int x, int y, int w, int h) {
+    Disable(GL_DEPTH_TEST);
+    Disable(GL_CULL_FACE);
+    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+    BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    Viewport(x, y, w, h);
+    Enable(GL_SCISSOR_TEST);
+    Scissor(x, y, w, h);
+    m_S.blit.Use();
+    ActiveTexture(GL_TEXTURE0);
+    BindTexture(GL_TEXTURE_2D, texture);
+    m_S.blit.Set("uMainTex", 0);
+    m_S.DrawFullScreen();
+    RestoreFinal();
+  }
+
+  /// The radial blur over a viewport of `fbo`: the viewport copied down into a half-size picture
+  /// (each texel the mean of four pixels), blurred into another, and that blended back by the
+  /// weight the blur's strength gives each pixel. One pass at the viewport's size, two small pictures.
+  void BlurOver(GLuint fbo, int x, int y, int w, int h, int samples, Material& material) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
     const int down = m_S.AcquireTarget(hw, hh, false);
     const int blurred = down < 0 ? -1 : m_S.AcquireTarget(hw, hh, false);
     if (blurred < 0) return;  // left sharp
@@ -197,9 +222,9 @@ class GlEffectContext final : public ImageEffectContext {
     Disable(GL_DEPTH_TEST);
     Disable(GL_CULL_FACE);
     Disable(GL_SCISSOR_TEST);
-    BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     BindFramebuffer(GL_DRAW_FRAMEBUFFER, downFbo);
-    BlitFramebuffer(m_X, m_Y, m_X + m_W, m_Y + m_H, 0, 0, hw, hh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    BlitFramebuffer(x, y, x + w, y + h, 0, 0, hw, hh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     BindFramebuffer(GL_FRAMEBUFFER, blurFbo);
     Viewport(0, 0, hw, hh);
     GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
@@ -208,13 +233,13 @@ class GlEffectContext final : public ImageEffectContext {
     ActiveTexture(GL_TEXTURE0);
     BindTexture(GL_TEXTURE_2D, downColor);
     blur.Set("uMainTex", 0);
-    blur.Set("uSamples", HalfSizeSamples(BlurSamples(&material)));
-    blur.Set("uBlurOnly", 1);
+    blur.Set("uSamples", HalfSizeSamples(samples));
     GlState::ApplyMaterialValues(blur, material);
     m_S.DrawFullScreen();
-    BindFramebuffer(GL_FRAMEBUFFER, 0);
-    Viewport(m_X, m_Y, m_W, m_H);
-    RestoreArea();
+    BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    Viewport(x, y, w, h);
+    Enable(GL_SCISSOR_TEST);
+    Scissor(x, y, w, h);
     Enable(GL_BLEND);
     BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     GlProgram& over = m_S.radialBlurOver;
@@ -224,71 +249,12 @@ class GlEffectContext final : public ImageEffectContext {
     GlState::ApplyMaterialValues(over, material);
     m_S.DrawFullScreen();
     GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
-  }
-
-  void Draw(const GlTarget& source, GLuint fbo, int x, int y, int w, int h, Material* material) {
-    const GLuint texture = source.color;
-    const int sourceW = source.width, sourceH = source.height;  // `source` may move when the pool grows
-    Disable(GL_DEPTH_TEST);
-    Disable(GL_CULL_FACE);
-    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
-    const int blurSamples = BlurSamples(material);
-    const bool radial = blurSamples > 0;
-    if (!radial) material = nullptr;  // any other material, or a level without the blur: a plain copy
-    if (radial) {
-      // The blur is smooth: it is drawn at half size with two thirds of the taps, then mixed
-      // into the sharp picture at full size (the centre stays sharp, as before).
-      int small = m_S.AcquireTarget(std::max(1, sourceW / 2), std::max(1, sourceH / 2), false);
-      if (small >= 0) {
-        const GlTarget& blur = m_S.targets[static_cast<size_t>(small)];
-        BindFramebuffer(GL_FRAMEBUFFER, blur.fbo);
-        Viewport(0, 0, blur.width, blur.height);
-        Disable(GL_SCISSOR_TEST);
-        m_S.radialBlur.Use();
-        ActiveTexture(GL_TEXTURE0);
-        BindTexture(GL_TEXTURE_2D, texture);
-        m_S.radialBlur.Set("uMainTex", 0);
-        m_S.radialBlur.Set("uSamples", HalfSizeSamples(blurSamples));
-        m_S.radialBlur.Set("uBlurOnly", 1);
-        GlState::ApplyMaterialValues(m_S.radialBlur, *material);
-        m_S.DrawFullScreen();
-        BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        Viewport(x, y, w, h);
-        RestoreArea();  // back to the game area, as every other pass
-        GlProgram& c = m_S.radialBlurComposite;
-        c.Use();
-        ActiveTexture(GL_TEXTURE1);
-        BindTexture(GL_TEXTURE_2D, blur.color);
-        ActiveTexture(GL_TEXTURE0);
-        BindTexture(GL_TEXTURE_2D, texture);
-        c.Set("uMainTex", 0);
-        c.Set("uBlurTex", 1);
-        GlState::ApplyMaterialValues(c, *material);
-        m_S.DrawFullScreen();
-        ActiveTexture(GL_TEXTURE1);
-        BindTexture(GL_TEXTURE_2D, 0);
-        ActiveTexture(GL_TEXTURE0);
-        return;
-      }
-    }
-    BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    Viewport(x, y, w, h);
-    GlProgram& p = radial ? m_S.radialBlur : m_S.blit;
-    p.Use();
-    ActiveTexture(GL_TEXTURE0);
-    BindTexture(GL_TEXTURE_2D, texture);
-    p.Set("uMainTex", 0);
-    if (radial) {
-      p.Set("uSamples", blurSamples);
-      p.Set("uBlurOnly", 0);
-    }
-    if (material) GlState::ApplyMaterialValues(p, *material);
-    m_S.DrawFullScreen();
+    RestoreFinal();
   }
 
   GlState& m_S;
+  GLuint m_Fbo;
   int m_X, m_Y, m_W, m_H;
-  int m_Area[4] = {0, 0, 0, 0};
   bool m_FinalDrawn = false;
 };
 
@@ -332,8 +298,6 @@ bool GlRenderer::Init(const std::string& defaultFontPath, std::string* error) {
   for (const auto& p : programs)
     if (!p.program->Build(p.name, p.vs, p.fs, error)) return false;
   s.radialBlur.SetSources("radial blur", shaders::kScreenVertex, shaders::kRadialBlurFragment);
-  s.radialBlurComposite.SetSources("radial blur composite", shaders::kScreenVertex,
-                                   shaders::kRadialBlurCompositeFragment);
   s.radialBlurOver.SetSources("radial blur over", shaders::kScreenVertex, shaders::kRadialBlurOverFragment);
   for (int fog = 0; fog < 4; ++fog)
     for (int textured = 0; textured < 2; ++textured) {
@@ -383,15 +347,22 @@ void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
   Disable(GL_SCISSOR_TEST);
   Viewport(0, 0, w, h);
   ClearColor(0, 0, 0, 1);
-  DepthMask(GL_TRUE);
   ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Clear(GL_COLOR_BUFFER_BIT);
 
+  // The cameras draw into one picture of the game area at the quality level's render scale, with
+  // its own depth; it is stretched over the window once they are done. The window itself has no
+  // depth: it only takes that picture and the UI (on software GL a window without depth lets the
+  // driver draw plain rectangles through its fast path).
+  FramePicture picture;
   for (const auto& view : culling.Views()) {
     if (!view.camera || !view.camera->IsActiveAndEnabled()) continue;
-    DrawCamera(world, *view.camera, view.visible, h);
+    if (picture.index < 0 && !BeginPicture(picture, h)) break;
+    DrawCamera(world, *view.camera, view.visible, picture);
     ++m_Stats.cameras;
   }
+  if (picture.index >= 0) StretchPicture(picture);
+  s.ReleaseAllTargets();
 
   BindFramebuffer(GL_FRAMEBUFFER, 0);
   Viewport(0, 0, w, h);
@@ -412,82 +383,89 @@ void GlRenderer::DrawFrame(World& world, CullingSystem& culling, int w, int h) {
   if (m_Frame % 600 == 0) s.cache.Sweep(m_Frame, 600);
 }
 
-void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Renderer*>& visible, int h) {
+bool GlRenderer::BeginPicture(FramePicture& picture, int h) {
   GlState& s = *m_State;
-  Rect area = Screen::GameArea();
-  Rect r = camera.GetRect();
-  float areaBottom = static_cast<float>(h) - (area.y + area.height);
-  int vx = static_cast<int>(std::lround(area.x + r.x * area.width));
-  int vy = static_cast<int>(std::lround(areaBottom + r.y * area.height));
-  int vw = std::max(1, static_cast<int>(std::lround(r.width * area.width)));
-  int vh = std::max(1, static_cast<int>(std::lround(r.height * area.height)));
-  auto scissorToArea = [&] {
-    Enable(GL_SCISSOR_TEST);
-    Scissor(static_cast<GLint>(area.x), static_cast<GLint>(areaBottom), static_cast<GLsizei>(area.width),
-            static_cast<GLsizei>(area.height));
-  };
+  const Rect area = Screen::GameArea();
+  const float scale = std::min(1.0f, RenderQuality::Current().renderScale);
+  picture.areaX = static_cast<int>(area.x);
+  picture.areaY = static_cast<int>(static_cast<float>(h) - (area.y + area.height));
+  picture.areaW = std::max(1, static_cast<int>(area.width));
+  picture.areaH = std::max(1, static_cast<int>(area.height));
+  const int pw = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(picture.areaW * scale))) : picture.areaW;
+  const int ph = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(picture.areaH * scale))) : picture.areaH;
+  const int t = s.AcquireTarget(pw, ph, true);
+  if (t < 0) {
+    if (!m_PictureFailed)
+      Log::Error("Can not make the scene's off-screen picture of {0}x{1}; the 3D scene is not drawn.", pw, ph);
+    m_PictureFailed = true;
+    return false;
+  }
+  m_PictureFailed = false;
+  picture.index = t;
+  BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(t)].fbo);
+  Viewport(0, 0, pw, ph);
+  Disable(GL_SCISSOR_TEST);
+  DepthMask(GL_TRUE);
+  Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // black where no camera draws, as the window
+  return true;
+}
+
+void GlRenderer::StretchPicture(const FramePicture& picture) {
+  GlState& s = *m_State;
+  const GlTarget& t = s.targets[static_cast<size_t>(picture.index)];
+  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  Viewport(picture.areaX, picture.areaY, picture.areaW, picture.areaH);
+  Enable(GL_SCISSOR_TEST);
+  Scissor(picture.areaX, picture.areaY, picture.areaW, picture.areaH);
+  Disable(GL_DEPTH_TEST);
+  Disable(GL_CULL_FACE);
+  GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
+  s.blit.Use();
+  ActiveTexture(GL_TEXTURE0);
+  BindTexture(GL_TEXTURE_2D, t.color);
+  s.blit.Set("uMainTex", 0);
+  s.DrawFullScreen();
+  ++m_Stats.drawCalls;
+}
+
+void GlRenderer::DrawCamera(World& world, Camera& camera, const std::vector<Renderer*>& visible,
+                            const FramePicture& picture) {
+  GlState& s = *m_State;
+  const GlTarget t = s.targets[static_cast<size_t>(picture.index)];  // a copy: effects may grow the pool
+  const Rect r = camera.GetRect();
+  // The camera's viewport in the picture, and its shape on the window (kept undistorted).
+  const int x = static_cast<int>(std::lround(r.x * t.width));
+  const int y = static_cast<int>(std::lround(r.y * t.height));
+  const int vw = std::max(1, static_cast<int>(std::lround(r.width * t.width)));
+  const int vh = std::max(1, static_cast<int>(std::lround(r.height * t.height)));
+  const float aspect = std::max(1.0f, std::round(r.width * static_cast<float>(picture.areaW))) /
+                       std::max(1.0f, std::round(r.height * static_cast<float>(picture.areaH)));
+  const GLuint fbo = t.fbo;
+  BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  Viewport(x, y, vw, vh);
+  Enable(GL_SCISSOR_TEST);
+  Scissor(x, y, vw, vh);
+  DrawScene(world, camera, visible, aspect, vh);
 
   std::vector<ImageEffect*> effects;
   for (ImageEffect* e : camera.GetGameObject()->GetComponents<ImageEffect>())
     if (e->IsActiveAndEnabled()) effects.push_back(e);
-
-  float aspect = static_cast<float>(vw) / static_cast<float>(vh);
-  // Below full scale the scene is drawn into a smaller picture that the last blit stretches over the viewport.
-  const float scale = RenderQuality::Current().renderScale;
-  const int sw = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(vw * scale))) : vw;
-  const int sh = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(vh * scale))) : vh;
-  if (effects.empty() && sw == vw && sh == vh) {
-    BindFramebuffer(GL_FRAMEBUFFER, 0);
-    Viewport(vx, vy, vw, vh);
-    scissorToArea();
-    DrawScene(world, camera, visible, aspect, vh);
-    return;
-  }
-
-  // At full scale the scene goes straight into the window and the effects work from there (the
-  // blur needs no full-size picture of it); below it, into the smaller picture they start from.
-  const bool scaled = sw != vw || sh != vh;
-  int target = -1;
-  if (scaled) {
-    target = s.AcquireTarget(sw, sh, true);
-    if (target < 0) {
-      Log::Error("Can not make an off-screen picture of {0}x{1}; drawing without image effects.", sw, sh);
-      BindFramebuffer(GL_FRAMEBUFFER, 0);
-      Viewport(vx, vy, vw, vh);
-      scissorToArea();
-      DrawScene(world, camera, visible, aspect, vh);
-      return;
-    }
-    BindFramebuffer(GL_FRAMEBUFFER, s.targets[static_cast<size_t>(target)].fbo);
-    Viewport(0, 0, sw, sh);
-    Disable(GL_SCISSOR_TEST);
-    DrawScene(world, camera, visible, aspect, sh);
-  } else {
-    BindFramebuffer(GL_FRAMEBUFFER, 0);
-    Viewport(vx, vy, vw, vh);
-    scissorToArea();
-    DrawScene(world, camera, visible, aspect, vh);
-  }
-
-  scissorToArea();
-  GlEffectContext context(s, vx, vy, vw, vh);
-  context.SetArea(static_cast<int>(area.x), static_cast<int>(areaBottom), static_cast<int>(area.width),
-                  static_cast<int>(area.height));
-  RenderTexture current{sw, sh, scaled ? static_cast<unsigned>(target + 1) : GlEffectContext::kOnScreen};
+  if (effects.empty()) return;
+  GlEffectContext context(s, fbo, x, y, vw, vh);
+  RenderTexture current{vw, vh, GlEffectContext::kOnScreen};
   for (size_t i = 0; i < effects.size(); ++i) {
     bool last = i + 1 == effects.size();
-    RenderTexture next{sw, sh, 0};
+    RenderTexture next{vw, vh, 0};
     if (!last) {
-      int t = s.AcquireTarget(sw, sh, false);
-      next.id = t < 0 ? 0 : static_cast<unsigned>(t + 1);
+      int n = s.AcquireTarget(vw, vh, false);
+      next.id = n < 0 ? 0 : static_cast<unsigned>(n + 1);
     }
     World::Guard("OnRenderImage", [&] { effects[i]->OnRenderImage(context, &current, last ? nullptr : &next); });
     if (!last && next.id) current = next;
   }
-  // An effect that drew nothing to the screen still leaves the picture there.
+  // An effect that left the camera's picture elsewhere still has it drawn where it goes.
   if (!context.FinalDrawn()) context.Blit(&current, nullptr, nullptr);
-  s.ReleaseAllTargets();
-  BindFramebuffer(GL_FRAMEBUFFER, 0);
+  BindFramebuffer(GL_FRAMEBUFFER, fbo);
   m_Stats.drawCalls += static_cast<int>(effects.size());
 }
 

@@ -48,7 +48,19 @@ class GlRenderer {
   std::vector<uint8_t> ReadPixels(int width, int height) const;
 
  private:
-  void DrawCamera(World& world, Camera& camera, const std::vector<class Renderer*>& visible, int drawableHeight);
+  /// The frame's picture of the game area, at the render scale: a target of the pool (with depth)
+  /// and the window's game area it is stretched over.
+  struct FramePicture {
+    int index = -1;  ///< in the pool of targets; -1 before the first camera
+    int areaX = 0, areaY = 0, areaW = 1, areaH = 1;  ///< the game area, GL's bottom-left origin
+  };
+  /// Acquires and clears the frame's picture; false (logged once in a row) when none can be made.
+  bool BeginPicture(FramePicture& picture, int drawableHeight);
+  /// Draws a camera and its image effects into its viewport of the frame's picture.
+  void DrawCamera(World& world, Camera& camera, const std::vector<class Renderer*>& visible,
+                  const FramePicture& picture);
+  /// The frame's picture over the window's game area.
+  void StretchPicture(const FramePicture& picture);
   /// Draws a camera's scene into the bound target, `targetHeight` pixels high.
   void DrawScene(World& world, Camera& camera, const std::vector<class Renderer*>& visible, float aspect,
                  int targetHeight);
@@ -56,7 +68,7 @@ class GlRenderer {
   /// Draws a few of the warm-up's state mixes (gl_warmup.cpp); true once all are done.
   bool WarmUpStep(int drawableHeight);
   /// Mixes are left to warm: the first warm-up is not done, or the quality level now draws a pass
-  /// (the scene into the window or a picture, the blur) that was not warmed.
+  /// (the blur) that was not warmed.
   bool WarmUpWanted() const;
 
   std::unique_ptr<GlState> m_State;
@@ -69,6 +81,7 @@ class GlRenderer {
   };
   std::unique_ptr<WarmUpState, WarmUpDeleter> m_WarmUp;
   bool m_WarmedUp = false;
+  bool m_PictureFailed = false;  ///< the last frame could not make its picture (logged once)
   unsigned m_PassesWarmed = 0;  ///< the quality levels' passes warmed (gl_warmup.cpp)
 };
 

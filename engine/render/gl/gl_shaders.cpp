@@ -184,15 +184,14 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uMainTex, vUV).rgb, 1.0); }
 )";
 
-// Samples along the line towards the centre; the blend grows with the distance from it.
+// Samples along the line towards the centre (drawn small; the pass below blends it back over the
+// sharp picture, more with the distance from the centre).
 const char* kRadialBlurFragment = R"(
 in vec2 vUV;
 uniform sampler2D uMainTex;
-uniform float _BlurStrength;
 uniform float _BlurWidth;
 uniform vec4 _Center;
 uniform int uSamples;  // taps along the ray, from the quality level
-uniform int uBlurOnly;  // 1: the blurred picture alone (drawn small, then mixed in by the composite)
 out vec4 fragColor;
 void main() {
   vec2 dir = _Center.xy - vUV;
@@ -207,32 +206,12 @@ void main() {
     sum += texture(uMainTex, vUV + dir * (0.08 * t * abs(t)) * _BlurWidth);
   }
   sum /= float(n + 1);
-  if (uBlurOnly != 0) {
-    fragColor = vec4(sum.rgb, 1.0);
-    return;
-  }
-  float t = clamp(dist * _BlurStrength, 0.0, 1.0);
-  fragColor = vec4(mix(original, sum, t).rgb, 1.0);
+  fragColor = vec4(sum.rgb, 1.0);
 }
 )";
 
-// The sharp picture mixed with its blur (drawn at reduced resolution) as the radial blur mixes them.
-const char* kRadialBlurCompositeFragment = R"(
-in vec2 vUV;
-uniform sampler2D uMainTex;
-uniform sampler2D uBlurTex;
-uniform float _BlurStrength;
-uniform vec4 _Center;
-out vec4 fragColor;
-void main() {
-  vec4 original = texture(uMainTex, vUV);
-  float t = clamp(length(_Center.xy - vUV) * _BlurStrength, 0.0, 1.0);
-  fragColor = vec4(mix(original, texture(uBlurTex, vUV), t).rgb, 1.0);
-}
-)";
-
-// The blur (drawn at reduced resolution) over the sharp picture already in the target, blended
-// by its alpha: the same weight as the composite's mix.
+// The blur (drawn at reduced resolution) over the sharp picture already in the target, blended by
+// its alpha: none at the centre, all of it from 1 / _BlurStrength away.
 const char* kRadialBlurOverFragment = R"(
 in vec2 vUV;
 uniform sampler2D uMainTex;

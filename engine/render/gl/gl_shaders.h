@@ -11,7 +11,6 @@ extern const char* kSkyFragment;
 extern const char* kScreenVertex;
 extern const char* kBlitFragment;
 extern const char* kRadialBlurFragment;
-extern const char* kRadialBlurCompositeFragment;
 extern const char* kRadialBlurOverFragment;
 extern const char* kUiVertex;
 extern const char* kUiFragment;

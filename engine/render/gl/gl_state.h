@@ -17,9 +17,8 @@ struct GlState {
   /// use); the others are built at their first draw.
   static constexpr int kFogModesBuiltAtStart = 2;
   GlProgram billboard, sky, blit, ui, flowLight;
-  /// The radial blur at half size; its mix into the picture read from a texture (the scene drawn
-  /// at a reduced render scale) or blended over the window (the scene drawn straight into it).
-  GlProgram radialBlur, radialBlurComposite, radialBlurOver;
+  /// The radial blur at half size, and its blend back over the picture it was taken from.
+  GlProgram radialBlur, radialBlurOver;
   GlProgram uiFlat;  ///< UI quads coloured by their vertices alone (plain gradients), no texture fetch
   GpuCache cache;
   StreamBuffer stream;
@@ -37,7 +36,8 @@ struct GlState {
   /// A free target of this size (made on demand); index into `targets`, -1 on failure.
   int AcquireTarget(int width, int height, bool withDepth);
   void ReleaseAllTargets();
-  /// Draws one triangle that covers the viewport; uv 0..1 across it.
+  /// Draws a rectangle (two triangles) over the viewport; uv 0..1 across it. A rectangle, not one
+  /// large triangle: software GL fills plain rectangles through a faster path.
   void DrawFullScreen();
   /// Sets blending and depth writes for a blend mode.
   static void SetBlend(int blendMode);

@@ -36,8 +36,8 @@ enum class Sample {
 
 struct Step {
   enum class Program {
-    Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialComposite, RadialOver,
-    CopyDown,  // the window's picture copied into one of half its size (a framebuffer blit)
+    Mesh, Shadow, Billboard, Sky, Blit, RadialBlur, RadialOver,
+    CopyDown,  // the scene's picture copied into one of half its size (a framebuffer blit)
     Ui, UiFlat, FlowLight
   } program;
   BlendMode blend = BlendMode::Opaque;
@@ -65,42 +65,36 @@ std::vector<Step> Steps() {
   return steps;
 }
 
-// How the current quality level draws: the scene into the window or, at a render scale below 1,
-// into a smaller picture stretched over it; the radial blur from that picture or over the window.
-// Only the passes the level draws are warmed (each mix is machine code the driver keeps); those of
-// a level chosen later, in the frames after it is chosen.
-enum Passes : unsigned { kSceneInWindow = 1, kSceneInPicture = 2, kBlurFromPicture = 4, kBlurOnScreen = 8 };
+// How the current quality level draws: the scene into the frame's picture (with depth) stretched
+// over the window, and the radial blur over that picture where the level has it. Only the passes
+// the level draws are warmed (each mix is machine code the driver keeps); the blur of a level
+// chosen later, in the frames after it is chosen.
+enum Passes : unsigned { kScene = 1, kBlur = 2 };
 
-unsigned PassesOf(const RenderQuality& q) {
-  const bool scaled = q.renderScale < 1.0f;
-  unsigned passes = scaled ? kSceneInPicture : kSceneInWindow;
-  if (q.radialBlurSamples > 0) passes |= scaled ? kBlurFromPicture : kBlurOnScreen;
-  return passes;
-}
+unsigned PassesOf(const RenderQuality& q) { return kScene | (q.radialBlurSamples > 0 ? kBlur : 0u); }
 
 std::vector<Step> PassSteps(unsigned passes) {
   using P = Step::Program;
   using T = Step::Target;
   std::vector<Step> steps;
-  for (T off : {T::Window, T::Scene}) {
-    if (!(passes & (off == T::Window ? kSceneInWindow : kSceneInPicture))) continue;
+  if (passes & kScene) {
     // Without fog (the ready screen, the garage) and with the linear fog of the runs' looks.
     for (int fog : {0, 1}) {
       for (BlendMode b : {BlendMode::Opaque, BlendMode::Alpha, BlendMode::Additive})
-        steps.push_back({P::Mesh, b, Sample::White, off, fog});
-      steps.push_back({P::Shadow, BlendMode::Alpha, Sample::Blob, off, fog});
+        steps.push_back({P::Mesh, b, Sample::White, T::Scene, fog});
+      steps.push_back({P::Shadow, BlendMode::Alpha, Sample::Blob, T::Scene, fog});
     }
     for (BlendMode b : {BlendMode::Alpha, BlendMode::Additive})
-      for (Sample t : {Sample::White, Sample::Particle}) steps.push_back({P::Billboard, b, t, off});
-    steps.push_back({P::Sky, BlendMode::Opaque, Sample::White, off});
+      for (Sample t : {Sample::White, Sample::Particle}) steps.push_back({P::Billboard, b, t, T::Scene});
+    steps.push_back({P::Sky, BlendMode::Opaque, Sample::White, T::Scene});
+    // The picture stretched over the window.
+    steps.push_back({P::Blit, BlendMode::Opaque, Sample::Picture, T::Window});
   }
-  // The smaller picture stretched over the window (the blur left out, as at the levels without it).
-  if (passes & kSceneInPicture) steps.push_back({P::Blit, BlendMode::Opaque, Sample::Picture, T::Window});
-  if (passes & kBlurOnScreen) steps.push_back({P::CopyDown, BlendMode::Opaque, Sample::Picture, T::Flat});
-  if (passes & (kBlurOnScreen | kBlurFromPicture))
+  if (passes & kBlur) {
+    steps.push_back({P::CopyDown, BlendMode::Opaque, Sample::Picture, T::Flat});
     steps.push_back({P::RadialBlur, BlendMode::Opaque, Sample::Picture, T::Flat});
-  if (passes & kBlurFromPicture) steps.push_back({P::RadialComposite, BlendMode::Opaque, Sample::Picture, T::Window});
-  if (passes & kBlurOnScreen) steps.push_back({P::RadialOver, BlendMode::Alpha, Sample::Picture, T::Window});
+    steps.push_back({P::RadialOver, BlendMode::Alpha, Sample::Picture, T::Scene});
+  }
   return steps;
 }
 
@@ -193,11 +187,11 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
   while (w.next < last) {
     const Step& st = w.steps[w.next++];
     if (st.program == P::CopyDown) {
-      // Two by two pixels of the window's corner into the 1x1 picture, filtered as the blur's is.
+      // The 1x1 picture with depth into the one without, filtered as the blur's copy is.
       Disable(GL_SCISSOR_TEST);
-      BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      BindFramebuffer(GL_READ_FRAMEBUFFER, w.picture.fbo);
       BindFramebuffer(GL_DRAW_FRAMEBUFFER, w.flat.fbo);
-      BlitFramebuffer(0, drawableHeight - 2, 2, drawableHeight, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      BlitFramebuffer(0, 0, 1, 1, 0, 0, 1, 1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
       continue;
     }
     const bool window = st.target == Step::Target::Window;
@@ -252,14 +246,6 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
       case P::RadialBlur: program = &s.radialBlur; program->Use(); program->Set("uSamples", 3); break;
       case P::RadialOver: program = &s.radialBlurOver; program->Use(); break;
       case P::CopyDown: break;  // drawn above
-      case P::RadialComposite:
-        program = &s.radialBlurComposite;
-        program->Use();
-        ActiveTexture(GL_TEXTURE1);
-        BindTexture(GL_TEXTURE_2D, w.textures[static_cast<int>(Sample::Picture)]);
-        ActiveTexture(GL_TEXTURE0);
-        program->Set("uBlurTex", 1);
-        break;
       case P::Ui:
         program = &s.ui;
         program->Use();
@@ -282,11 +268,6 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
     s.stream.DrawTriangles(tri, 3);
     if (st.nearest) BindSampler(0, 0);
     if (st.program == P::Shadow) Disable(GL_POLYGON_OFFSET_FILL);
-    if (st.program == P::RadialComposite) {
-      ActiveTexture(GL_TEXTURE1);
-      BindTexture(GL_TEXTURE_2D, 0);
-      ActiveTexture(GL_TEXTURE0);
-    }
     DepthMask(GL_TRUE);
   }
   GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
