@@ -197,3 +197,124 @@ TEST(FogScreenshot, EveryFogModeMixesTexturedAndUntexturedMeshesAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three cameras in one frame, at a level that draws the scene smaller and stretches it and at one
+// that draws it at full size: a red full-screen camera; a camera over the right half that clears
+// only depth and sees a green box (the red shows around it); a blue camera over the bottom-left
+// quarter. Each keeps to its rectangle and a depth-only camera draws over what is already there.
+TEST(CameraStackScreenshot, CamerasDrawIntoTheirRectanglesOverTheCamerasBefore) {
+  for (int level : {1, 3}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Screen::Reset();
+    QualitySettings::SetQualityLevel(level);
+    ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+    World world(std::make_unique<TestClock>(), 1);
+    InstallUIModule(world);
+    WindowOptions options;
+    options.vsync = false;
+    WindowBackend* window = WindowBackend::Create(world, options);
+    ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+    Quellar::RegisterGameKinds();
+    auto camera = [](const char* name, nlohmann::json fields, float y) {
+      fields["type"] = "Camera";
+      fields["fieldOfView"] = 60;
+      fields["near"] = 0.3;
+      fields["far"] = 100;
+      return nlohmann::json{{"name", name}, {"position", {0, y, 0}}, {"components", {fields}}};
+    };
+    nlohmann::json scene = {
+        {"name", "Stack"},
+        {"objects",
+         {camera("Red", {{"clearFlags", "SolidColor"}, {"backgroundColor", {1, 0, 0, 1}}, {"depth", 0}}, 0),
+          camera("Over", {{"clearFlags", "Depth"}, {"depth", 10}, {"rect", {0.5, 0, 0.5, 1}}}, -1000),
+          camera("Blue",
+                 {{"clearFlags", "SolidColor"}, {"backgroundColor", {0, 0, 1, 1}}, {"depth", 20},
+                  {"rect", {0, 0, 0.5, 0.5}}},
+                 -2000),
+          {{"name", "GreenBox"},
+           {"position", {0, -1000, 20}},
+           {"components",
+            {{{"type", "MeshRenderer"},
+              {"mesh", {{"primitive", "box"}, {"size", {4, 4, 1}}}},
+              {"material", {{"shader", "Unlit/Color"}, {"color", {0, 1, 0, 1}}}}}}}}}}};
+    ObjectLoader::LoadScene(world, scene, "Stack");
+    world.StepFrames(3);
+    const std::vector<uint8_t> p = window->ReadFrame();
+    ASSERT_EQ(p.size(), static_cast<size_t>(kW) * kH * 4);
+    struct Probe {
+      const char* what;
+      int x, y;  // top row first
+      int r, g, b;
+    } probes[] = {
+        {"the red camera, top left", 180, 320, 255, 0, 0},
+        {"the red camera through the depth-only one, right half near the top", 540, 60, 255, 0, 0},
+        {"the depth-only camera's box, middle of the right half", 540, 640, 0, 255, 0},
+        {"the blue camera, bottom left", 180, 960, 0, 0, 255},
+        {"the red camera just above the blue one", 180, 600, 255, 0, 0},
+    };
+    for (const Probe& pr : probes) {
+      SCOPED_TRACE(pr.what);
+      const size_t i = (static_cast<size_t>(pr.y) * kW + static_cast<size_t>(pr.x)) * 4;
+      EXPECT_NEAR(p[i], pr.r, 2);
+      EXPECT_NEAR(p[i + 1], pr.g, 2);
+      EXPECT_NEAR(p[i + 2], pr.b, 2);
+    }
+  }
+  QualitySettings::SetQualityLevel(3);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera looking level at an empty world: down the middle of the picture each pixel of sky is the
+// gradient's colour for its view ray (from the horizon up to the top by the square root of the ray's
+// height), close to the horizon where the gradient is steepest as well as far above and below it.
+TEST(SkyScreenshot, TheSkyFollowsItsGradientDownTheViewAtEveryScale) {
+  const Vector3 top(0.1f, 0.3f, 0.9f), horizon(0.9f, 0.8f, 0.6f), bottom(0.2f, 0.6f, 0.2f);
+  for (int level : {1, 3}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Screen::Reset();
+    QualitySettings::SetQualityLevel(level);
+    ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
+    World world(std::make_unique<TestClock>(), 1);
+    InstallUIModule(world);
+    WindowOptions options;
+    options.vsync = false;
+    WindowBackend* window = WindowBackend::Create(world, options);
+    ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
+    Quellar::RegisterGameKinds();
+    nlohmann::json scene = {
+        {"name", "Sky"},
+        {"objects",
+         {{{"name", "Environment"},
+           {"components",
+            {{{"type", "RenderSettings"},
+              {"fog", false},
+              {"skyTop", {top.r, top.g, top.b, 1}},
+              {"skyHorizon", {horizon.r, horizon.g, horizon.b, 1}},
+              {"skyBottom", {bottom.r, bottom.g, bottom.b, 1}}}}}},
+          {{"name", "Camera"},
+           {"components",
+            {{{"type", "Camera"}, {"fieldOfView", 60}, {"near", 0.3}, {"far", 300}, {"clearFlags", "Skybox"}}}}}}}};
+    ObjectLoader::LoadScene(world, scene, "Sky");
+    world.StepFrames(3);
+    const std::vector<uint8_t> p = window->ReadFrame();
+    ASSERT_EQ(p.size(), static_cast<size_t>(kW) * kH * 4);
+    const float tanHalf = std::tan(30.0f * 3.14159265f / 180.0f);
+    for (int row : {40, 300, 560, 620, 636, 644, 660, 720, 1000, 1240}) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      const float ndc = 1.0f - (static_cast<float>(row) + 0.5f) * 2.0f / kH;  // +1 at the top
+      const float up = ndc * tanHalf / std::sqrt(1.0f + ndc * tanHalf * ndc * tanHalf);
+      const Vector3 expected = up >= 0 ? glm::mix(horizon, top, std::sqrt(up)) : glm::mix(horizon, bottom, std::sqrt(-up));
+      const size_t i = (static_cast<size_t>(row) * kW + kW / 2) * 4;
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(p[i + static_cast<size_t>(ch)], expected[ch] * 255.0f, 4.0f) << "channel " << ch;
+    }
+  }
+  QualitySettings::SetQualityLevel(3);
+}
+
+}  // namespace
