@@ -63,7 +63,6 @@ class ScenePass {
   void DrawMesh(const DrawItem& it);
   void DrawParticles(const DrawItem& it);
   void DrawSky();
-  Vector4 SkyColor(float up) const;
   const Mesh* Detail(const Mesh* mesh, const Matrix4& model) const;
 
   static constexpr float kMaxCurveErrorPixels = 0.33f;
@@ -84,7 +83,6 @@ class ScenePass {
   std::vector<DrawItem> opaque, transparent;
   std::vector<Billboard> billboards;
   std::vector<GpuVertex> verts;
-  std::vector<float> rows;  ///< the sky grid's rows
 };
 
 ScenePass::ScenePass(GlState& state, GlRenderer::Stats& stats, World& world, Camera& cam, float aspect, int targetHeight)
@@ -317,59 +315,16 @@ void ScenePass::DrawParticles(const DrawItem& it) {
   m_Stats.particles += static_cast<int>(billboards.size());
 }
 
-// The height (y) of the unit view ray through a point of the viewport (x, y from -1 to 1).
-float RayHeight(const Matrix4& inverseViewProj, float x, float y) {
-  const Vector4 far = inverseViewProj * Vector4(x, y, 1.0f, 1.0f), near = inverseViewProj * Vector4(x, y, -1.0f, 1.0f);
-  if (std::fabs(far.w) < 1e-12f || std::fabs(near.w) < 1e-12f) return 0.0f;
-  const Vector3 ray = Vector3(far) / far.w - Vector3(near) / near.w;
-  const float len = glm::length(ray);
-  return len > 0.0f ? std::clamp(ray.y / len, -1.0f, 1.0f) : 0.0f;
-}
-
-// The sky's colour for a view ray's height: from the horizon's colour up to the top's and down to
-// the bottom's, by the square root of the height.
-Vector4 ScenePass::SkyColor(float up) const {
-  const Vector4 c = up >= 0.0f ? glm::mix(env.skyHorizon, env.skyTop, std::sqrt(up))
-                               : glm::mix(env.skyHorizon, env.skyBottom, std::sqrt(-up));
-  return Vector4(Vector3(c), 1.0f);
-}
-
-// A grid over the viewport, its rows closer where they cross the horizon (the gradient's square
-// root is steepest there); the colour between rows is blended, within a level of the exact one.
 void ScenePass::DrawSky() {
-  const Matrix4 inverse = glm::inverse(vp);
-  constexpr int kColumns = 4, kRows = 48, kHorizonSplit = 8;
-  auto rayHeight = [&](float y) { return RayHeight(inverse, 0.0f, y); };
-  rows.clear();
-  for (int r = 0; r <= kRows; ++r) {
-    const float y = -1.0f + 2.0f * static_cast<float>(r) / kRows;
-    if (r > 0) {
-      const float prev = rows.back(), a = rayHeight(prev), b = rayHeight(y);
-      if ((a <= 0.0f) != (b <= 0.0f) || std::fabs(a) < 0.04f || std::fabs(b) < 0.04f)
-        for (int k = 1; k < kHorizonSplit; ++k) rows.push_back(prev + (y - prev) * static_cast<float>(k) / kHorizonSplit);
-    }
-    rows.push_back(y);
-  }
-  verts.clear();
-  verts.reserve((rows.size() - 1) * kColumns * 6);
-  auto vertex = [&](float x, float y) {
-    GpuVertex v;
-    v.position = {x, y, 0.0f};
-    v.color = SkyColor(RayHeight(inverse, x, y));
-    return v;
-  };
-  for (size_t r = 0; r + 1 < rows.size(); ++r)
-    for (int c = 0; c < kColumns; ++c) {
-      const float x0 = -1.0f + 2.0f * static_cast<float>(c) / kColumns, x1 = -1.0f + 2.0f * static_cast<float>(c + 1) / kColumns;
-      const GpuVertex a = vertex(x0, rows[r]), b = vertex(x1, rows[r]), d = vertex(x0, rows[r + 1]),
-                      e = vertex(x1, rows[r + 1]);
-      for (const GpuVertex* v : {&a, &b, &e, &a, &e, &d}) verts.push_back(*v);
-    }
   GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
   DepthMask(GL_FALSE);
   Disable(GL_CULL_FACE);
   s.sky.Use();
-  s.stream.DrawTriangles(verts);
+  s.sky.Set("uInverseViewProj", glm::inverse(vp));
+  s.sky.Set("uTop", env.skyTop);
+  s.sky.Set("uHorizon", env.skyHorizon);
+  s.sky.Set("uBottom", env.skyBottom);
+  s.DrawFullScreen();
   DepthMask(GL_TRUE);
   bound = nullptr;
   ++m_Stats.drawCalls;

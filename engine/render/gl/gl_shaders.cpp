@@ -137,25 +137,32 @@ void main() {
 }
 )";
 
-// The sky's colours are worked out for the corners of a grid over the viewport (gl_scene.cpp) and
-// blended between: a pixel of sky only interpolates a colour. It lies at the far end of the depth
-// range, drawn only where nothing else is.
 const char* kSkyVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
 in vec4 aColor;
-out vec4 vColor;
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
 void main() {
-  vColor = aColor;
+  vec4 farPoint = uInverseViewProj * vec4(aPosition.xy, 1.0, 1.0);
+  vec4 nearPoint = uInverseViewProj * vec4(aPosition.xy, -1.0, 1.0);
+  vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
   gl_Position = vec4(aPosition.xy, 0.999999, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec4 vColor;
+in vec3 vDirection;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() {
+  float y = normalize(vDirection).y;
+  vec4 c = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
+  fragColor = vec4(c.rgb, 1.0);
+}
 )";
 
 const char* kScreenVertex = R"(

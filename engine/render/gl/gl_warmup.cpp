@@ -239,6 +239,7 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
       case P::Sky:
         program = &s.sky;
         program->Use();
+        program->Set("uInverseViewProj", identity);
         DepthMask(GL_FALSE);
         break;
       case P::Blit: program = &s.blit; program->Use(); break;
@@ -262,7 +263,7 @@ bool GlRenderer::WarmUpStep(int drawableHeight) {
         program->Set("uCanvasToClip", identity);
         break;
     }
-    if (st.program != P::UiFlat && st.program != P::Sky) program->Set("uMainTex", 0);
+    if (st.program != P::UiFlat) program->Set("uMainTex", 0);
     if (st.nearest) BindSampler(0, s.nearestSampler[1]);
     s.stream.DrawTriangles(tri, 3);
     if (st.nearest) BindSampler(0, 0);
