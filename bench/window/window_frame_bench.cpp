@@ -16,10 +16,15 @@
 // and the last run ended (growth); draw calls
 // and text draw calls of the last ready frame, and the bytes of text pictures it keeps.
 // QUELLAR_BENCH_RUNS overrides the ten runs; QUELLAR_BENCH_TRACE names a file that gets one line per
-// frame (phase, frame, wall ms, main-thread CPU ms, where), to see whether slow frames keep a rhythm.
+// frame (phase, frame, wall ms, main-thread CPU ms, where, process CPU ms, resident MB, peak resident
+// MB, heap MB in use, heap MB free), to see whether slow frames keep a rhythm and on which frame the
+// memory peaks, and whether what grows is live data or the heap's free pages.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +93,17 @@ double StatusMB(const char* key) {
   return 0.0;
 }
 
+/// The allocator's megabytes in use and free (kept by the heap), all arenas; 0 without glibc.
+std::pair<double, double> HeapMB() {
+#if defined(__GLIBC__)
+  const struct mallinfo2 m = mallinfo2();
+  return {static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0),
+          static_cast<double>(m.fordblks) / (1024.0 * 1024.0)};
+#else
+  return {0.0, 0.0};
+#endif
+}
+
 void BM_WindowedSession(benchmark::State& state) {
   const char* runsEnv = std::getenv("QUELLAR_BENCH_RUNS");
   const int runs = runsEnv ? std::max(1, std::atoi(runsEnv)) : 10;
@@ -123,9 +139,12 @@ void BM_WindowedSession(benchmark::State& state) {
       const double cpuMs = ThreadCpuMs() - cpu0, processCpuMs = ProcessCpuMs() - processCpu0;
       ++frame;
       bool isReady = OnReadyScreen();
-      if (trace)
-        std::fprintf(trace.get(), "%s %ld %.2f %.2f %s %.2f\n", phase, frame, ms, cpuMs,
-                     InRun() ? "run" : isReady ? "ready" : "between", processCpuMs);
+      if (trace) {
+        const auto [heapUsed, heapFree] = HeapMB();
+        std::fprintf(trace.get(), "%s %ld %.2f %.2f %s %.2f %.1f %.1f %.1f %.1f\n", phase, frame, ms, cpuMs,
+                     InRun() ? "run" : isReady ? "ready" : "between", processCpuMs, StatusMB("VmRSS:"),
+                     StatusMB("VmHWM:"), heapUsed, heapFree);
+      }
       if (seenReady && cpuMs > worstMain) {
         worstMain = cpuMs;
         worstMainWhere = std::string(phase) + " frame " + std::to_string(frame) +
