@@ -97,15 +97,16 @@ const ReplayFile* RunRecorder::Best() {
     std::error_code ec;
     if (std::filesystem::exists(BestPath(), ec)) {
       std::string error;
-      if (ReplayFile::Read(BestPath(), m_Best, error)) {
-        m_HasBest = true;
+      auto best = std::make_shared<ReplayFile>();
+      if (ReplayFile::Read(BestPath(), *best, error)) {
+        m_Best = std::move(best);
       } else {
         Log::Error("The best run's replay '{0}' can not be used: {1}. The next best run replaces it.", BestPath(),
                    error);
       }
     }
   }
-  return m_HasBest ? &m_Best : nullptr;
+  return m_Best.get();
 }
 
 void RunRecorder::OnFrameInput(std::vector<engine::InputEvent>& events) {
@@ -185,27 +186,25 @@ void RunRecorder::Finish() {
   o.reward = m_Game ? m_Game->RunReward() : 0;
   o.coins = Setting(Constant::Setting::GameMoney, 0) - m_MoneyAtStart;
   o.diamonds = Setting(Constant::Setting::GameDiamond, 0) - m_DiamondsAtStart;
-  m_Last = m_Header;
-  if (m_Last.contentHash == 0) m_Last.contentHash = m_ContentHash.get();
-  m_Last.frames.assign(m_Frames.begin(), m_Frames.end());
-  m_Last.runStartFrame = m_RunStart;
-  m_Last.angle = m_Angle;
-  m_Last.poses = m_Poses;
-  m_Last.outcome = o;
-  m_HasLast = true;
+  auto last = std::make_shared<ReplayFile>(m_Header);
+  if (last->contentHash == 0) last->contentHash = m_ContentHash.get();
+  last->frames.assign(m_Frames.begin(), m_Frames.end());
+  last->runStartFrame = m_RunStart;
+  last->angle = m_Angle;
+  last->poses = m_Poses;
+  last->outcome = o;
+  m_Last = std::move(last);
   if (m_Source) {
-    m_Source->OnRunFinished(m_Last);
+    m_Source->OnRunFinished(*m_Last);
     return;
   }
   if (!m_Options.writeFiles) return;
   if (!m_Writer) m_Writer = std::make_unique<ReplayWriter>();
-  auto written = std::make_shared<const ReplayFile>(m_Last);  // one copy for both files
-  m_Writer->Write(LastPath(), written, "The run's replay can not be written to '" + LastPath() + "': ");
+  m_Writer->Write(LastPath(), m_Last, "The run's replay can not be written to '" + LastPath() + "': ");
   const ReplayFile* best = Best();
   if (!best || best->outcome.distance < o.distance) {
-    m_Writer->Write(BestPath(), written, "The best run's replay can not be written to '" + BestPath() + "': ");
+    m_Writer->Write(BestPath(), m_Last, "The best run's replay can not be written to '" + BestPath() + "': ");
     m_Best = m_Last;
-    m_HasBest = true;
     Log::Info("The run of {0} m is the best one recorded; its replay is '{1}'.", o.distance, BestPath());
   }
 }
@@ -230,11 +229,11 @@ void RunRecorder::OnRunLeave() {
 }
 
 bool RunRecorder::SaveLastRunAs(const std::string& path, std::string& error) const {
-  if (!m_HasLast) {
+  if (!m_Last) {
     error = "no run has finished since the game started";
     return false;
   }
-  return m_Last.Write(path, error);
+  return m_Last->Write(path, error);
 }
 
 }  // namespace Quellar

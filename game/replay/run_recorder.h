@@ -79,7 +79,7 @@ class RunRecorder {
   /// The frame of the session being run (0 is the first).
   size_t FrameIndex() const { return m_Frames.empty() ? 0 : m_Frames.size() - 1; }
   /// The last finished run, if any in this session.
-  const ReplayFile* LastRun() const { return m_HasLast ? &m_Last : nullptr; }
+  const ReplayFile* LastRun() const { return m_Last.get(); }
   /// The furthest run's replay (read from the save folder once), if there is one.
   const ReplayFile* Best();
   GhostCar* Ghost() const { return m_Ghost; }
@@ -111,11 +111,11 @@ class RunRecorder {
   float m_Angle = 0.0f;
   std::vector<ReplayPose> m_Poses;
   ReplayOutcome m_Outcome;
-  ReplayFile m_Last;
-  bool m_HasLast = false;
-  ReplayFile m_Best;
+  // The last and the best run, the same object when the last was the best (and the one the writer
+  // thread writes): a replay holds every frame of the session so far.
+  std::shared_ptr<const ReplayFile> m_Last;
+  std::shared_ptr<const ReplayFile> m_Best;
   bool m_BestRead = false;
-  bool m_HasBest = false;
   int m_MoneyAtStart = 0;
   int m_DiamondsAtStart = 0;
   GhostCar* m_Ghost = nullptr;

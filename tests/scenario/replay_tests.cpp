@@ -274,6 +274,8 @@ TEST(Ghost, FollowsTheBestRunWithoutABodyAndShowsOnTheDistanceBar) {
   auto bot = InstallBot(s, 2, [](AutoplayBot::Options& o) { o.buyUpgrades = false; });
   ASSERT_TRUE(s.RunUntil([&] { return s.App().Recorder()->LastRun() != nullptr; }, 300.0));
   const ReplayFile best = *s.App().Recorder()->Best();
+  // The first run is the best: one copy of the session's frames for both (and for the writer).
+  EXPECT_EQ(s.App().Recorder()->Best(), s.App().Recorder()->LastRun());
   s.App().Recorder()->WaitForWrites();
   EXPECT_TRUE(std::filesystem::exists(s.SaveDir() + "/replays/best.qreplay"));
 
