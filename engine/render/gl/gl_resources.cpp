@@ -246,10 +246,9 @@ void StreamBuffer::Upload(const GpuVertex* v, size_t count) {
   if (count == 0) return;
   BindBuffer(GL_ARRAY_BUFFER, m_Vbo);
   size_t bytes = count * sizeof(GpuVertex);
-  if (bytes > m_Capacity) m_Capacity = bytes * 2;
-  // Orphan the old storage so the driver need not wait for the previous draw.
-  BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Capacity), nullptr, GL_STREAM_DRAW);
-  BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v);
+  // Fresh storage of the size needed, so the driver need not wait for the previous draw (a storage
+  // of the largest upload's size for every upload was hundreds of kilobytes a frame to map).
+  BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), v, GL_STREAM_DRAW);
 }
 
 void StreamBuffer::Draw(size_t first, size_t count) {

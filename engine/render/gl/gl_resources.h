@@ -119,7 +119,6 @@ class StreamBuffer {
 
  private:
   GLuint m_Vao = 0, m_Vbo = 0;
-  size_t m_Capacity = 0;
 };
 
 /// A colour texture with a depth buffer to draw into.
