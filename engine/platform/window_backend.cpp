@@ -10,7 +10,6 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/platform/gl_api.h"
-#include "engine/platform/heap_policy.h"
 #include "engine/render/culling_system.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/graphics_device.h"
@@ -88,8 +87,6 @@ WindowBackend* WindowBackend::Create(World& world, const WindowOptions& options)
 
 bool WindowBackend::Open(World& world, const WindowOptions& o) {
   const bool gles = WantsGles(o);
-  // Before the driver starts: its many large blocks a frame would otherwise leave holes in the heap.
-  KeepLargeBlocksOffHeap();
   // X11 gives ES contexts through EGL (Mesa's GLX may offer none); read when video starts. A
   // SDL_VIDEO_X11_FORCE_EGL set in the environment still wins over this.
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, gles ? "1" : "0");
