@@ -75,6 +75,21 @@ void GlState::DrawFullScreen() {
   stream.DrawTriangles(v, 6);
 }
 
+void GlState::DrawTexture(GLuint texture, GLuint fbo, int x, int y, int w, int h) {
+  Disable(GL_DEPTH_TEST);
+  Disable(GL_CULL_FACE);
+  SetBlend(static_cast<int>(BlendMode::Opaque));
+  BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  Viewport(x, y, w, h);
+  Enable(GL_SCISSOR_TEST);
+  Scissor(x, y, w, h);
+  blit.Use();
+  ActiveTexture(GL_TEXTURE0);
+  BindTexture(GL_TEXTURE_2D, texture);
+  blit.Set("uMainTex", 0);
+  DrawFullScreen();
+}
+
 void GlState::SetBlend(int mode) {
   switch (static_cast<BlendMode>(mode)) {
     case BlendMode::Opaque:
@@ -190,20 +205,9 @@ class GlEffectContext final : public ImageEffectContext {
     return true;
   }
 
-  /// A texture drawn over a viewport of `fbo`, as it is.
+  /// A texture drawn over a viewport of `fbo`, as it is; then back to the camera's viewport.
   void Copy(GLuint texture, GLuint fbo, int x, int y, int w, int h) {
-    Disable(GL_DEPTH_TEST);
-    Disable(GL_CULL_FACE);
-    GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
-    BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    Viewport(x, y, w, h);
-    Enable(GL_SCISSOR_TEST);
-    Scissor(x, y, w, h);
-    m_S.blit.Use();
-    ActiveTexture(GL_TEXTURE0);
-    BindTexture(GL_TEXTURE_2D, texture);
-    m_S.blit.Set("uMainTex", 0);
-    m_S.DrawFullScreen();
+    m_S.DrawTexture(texture, fbo, x, y, w, h);
     RestoreFinal();
   }
 
@@ -391,8 +395,8 @@ bool GlRenderer::BeginPicture(FramePicture& picture, int h) {
   picture.areaY = static_cast<int>(static_cast<float>(h) - (area.y + area.height));
   picture.areaW = std::max(1, static_cast<int>(area.width));
   picture.areaH = std::max(1, static_cast<int>(area.height));
-  const int pw = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(picture.areaW * scale))) : picture.areaW;
-  const int ph = scale < 1.0f ? std::max(1, static_cast<int>(std::lround(picture.areaH * scale))) : picture.areaH;
+  const int pw = std::max(1, static_cast<int>(std::lround(picture.areaW * scale)));
+  const int ph = std::max(1, static_cast<int>(std::lround(picture.areaH * scale)));
   const int t = s.AcquireTarget(pw, ph, true);
   if (t < 0) {
     if (!m_PictureFailed)
@@ -412,19 +416,8 @@ bool GlRenderer::BeginPicture(FramePicture& picture, int h) {
 
 void GlRenderer::StretchPicture(const FramePicture& picture) {
   GlState& s = *m_State;
-  const GlTarget& t = s.targets[static_cast<size_t>(picture.index)];
-  BindFramebuffer(GL_FRAMEBUFFER, 0);
-  Viewport(picture.areaX, picture.areaY, picture.areaW, picture.areaH);
-  Enable(GL_SCISSOR_TEST);
-  Scissor(picture.areaX, picture.areaY, picture.areaW, picture.areaH);
-  Disable(GL_DEPTH_TEST);
-  Disable(GL_CULL_FACE);
-  GlState::SetBlend(static_cast<int>(BlendMode::Opaque));
-  s.blit.Use();
-  ActiveTexture(GL_TEXTURE0);
-  BindTexture(GL_TEXTURE_2D, t.color);
-  s.blit.Set("uMainTex", 0);
-  s.DrawFullScreen();
+  s.DrawTexture(s.targets[static_cast<size_t>(picture.index)].color, 0, picture.areaX, picture.areaY,
+                picture.areaW, picture.areaH);
   ++m_Stats.drawCalls;
 }
 

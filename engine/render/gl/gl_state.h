@@ -39,6 +39,8 @@ struct GlState {
   /// Draws a rectangle (two triangles) over the viewport; uv 0..1 across it. A rectangle, not one
   /// large triangle: software GL fills plain rectangles through a faster path.
   void DrawFullScreen();
+  /// A texture drawn as it is over a viewport of `fbo` (clipped to it), no blending or depth.
+  void DrawTexture(GLuint texture, GLuint fbo, int x, int y, int w, int h);
   /// Sets blending and depth writes for a blend mode.
   static void SetBlend(int blendMode);
 };

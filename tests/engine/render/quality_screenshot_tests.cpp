@@ -148,12 +148,8 @@ TEST(FogScreenshot, EveryFogModeMixesTexturedAndUntexturedMeshesAlike) {
     QualitySettings::SetQualityLevel(3);  // the full look: the fog as the scene gives it
     ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
     World world(std::make_unique<TestClock>(), 1);
-    InstallUIModule(world);
-    WindowOptions options;
-    options.vsync = false;
-    WindowBackend* window = WindowBackend::Create(world, options);
+    WindowBackend* window = render_test::OpenWindow(world);
     ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
-    Quellar::RegisterGameKinds();
     nlohmann::json settings = c.fog;
     settings["type"] = "RenderSettings";
     settings["fogColor"] = {fogColor.r, fogColor.g, fogColor.b, 1};
@@ -211,12 +207,8 @@ TEST(CameraStackScreenshot, CamerasDrawIntoTheirRectanglesOverTheCamerasBefore) 
     QualitySettings::SetQualityLevel(level);
     ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
     World world(std::make_unique<TestClock>(), 1);
-    InstallUIModule(world);
-    WindowOptions options;
-    options.vsync = false;
-    WindowBackend* window = WindowBackend::Create(world, options);
+    WindowBackend* window = render_test::OpenWindow(world);
     ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
-    Quellar::RegisterGameKinds();
     auto camera = [](const char* name, nlohmann::json fields, float y) {
       fields["type"] = "Camera";
       fields["fieldOfView"] = 60;
@@ -280,12 +272,8 @@ TEST(SkyScreenshot, TheSkyFollowsItsGradientDownTheViewAtEveryScale) {
     QualitySettings::SetQualityLevel(level);
     ObjectLoader::SetContentRoot(QUELLAR_CONTENT_DIR);
     World world(std::make_unique<TestClock>(), 1);
-    InstallUIModule(world);
-    WindowOptions options;
-    options.vsync = false;
-    WindowBackend* window = WindowBackend::Create(world, options);
+    WindowBackend* window = render_test::OpenWindow(world);
     ASSERT_NE(window, nullptr) << "no window: run under xvfb-run";
-    Quellar::RegisterGameKinds();
     nlohmann::json scene = {
         {"name", "Sky"},
         {"objects",
